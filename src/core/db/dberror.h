@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+#include <stdexcept>
+
+namespace tolvex::db {
+
+enum class Dialect { Firebird, MySql };
+
+// What went wrong, as far as callers need to tell apart.
+enum class ErrorKind {
+    Other,
+    UniqueViolation, // duplicate key
+    UpdateConflict,  // Firebird: update conflicts with concurrent update
+    LockTimeout,     // lock wait timeout
+    Deadlock,
+    ConnectionLost,
+    Refused,         // refused by the program before the statement ran (bad text, bad identifier, ...)
+    NoRow,           // an UPDATE/DELETE that had to hit exactly one row did not
+};
+
+// A failure of one step of a database operation: the step's German text (for example
+// "Fehler beim Buchen der Stammdaten") and the database's own text.
+class DbError : public std::runtime_error {
+public:
+    DbError(QString step, QString databaseText, ErrorKind kind = ErrorKind::Other, QString nativeCode = {});
+
+    const QString& step() const { return m_step; }
+    const QString& databaseText() const { return m_databaseText; }
+    ErrorKind kind() const { return m_kind; }
+    const QString& nativeCode() const { return m_nativeCode; }
+    // True for the kinds a whole transaction may be retried on.
+    bool isTransient() const;
+    // Step text and database text, one per line.
+    QString message() const;
+
+private:
+    QString m_step;
+    QString m_databaseText;
+    ErrorKind m_kind;
+    QString m_nativeCode;
+};
+
+// Classifies an error of a driver. Firebird errors carry the status-vector codes in
+// nativeErrorCode() (decimal, blank-separated), MySQL errors the server's error number.
+ErrorKind classify(const QSqlError& error, Dialect dialect);
+
+} // namespace tolvex::db
