@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ make ninja-build ccache pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6charts6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6charts6 libgl-dev libqt6opengl6-dev
   libqt6sql6 libqt6sql6-mysql libqt6sql6-ibase libqt6printsupport6
   libxlsxwriter-dev zlib1g-dev
   # Firebird: client library, headers, embedded engine, server for tests
