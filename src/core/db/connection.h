@@ -68,6 +68,9 @@ bool databaseExists(const ConnectionParams& params);
 // can share one database file. Must run before the first Firebird connection; idempotent.
 void prepareEmbeddedFirebird();
 
+// Lock timeout of writing transactions in seconds (TOLVEX_LOCK_TIMEOUT, default 5).
+int lockTimeoutSeconds();
+
 // Name of the QtSql driver used for Firebird connections.
 QString firebirdDriverName();
 

@@ -16,8 +16,8 @@ enum class ErrorKind {
     LockTimeout,     // lock wait timeout
     Deadlock,
     ConnectionLost,
-    Refused,         // refused by the program before the statement ran (bad text, bad identifier, ...)
-    NoRow,           // an UPDATE/DELETE that had to hit exactly one row did not
+    Refused, // refused by the program before the statement ran (bad text, bad identifier, ...)
+    NoRow,   // an UPDATE/DELETE that had to hit exactly one row did not
 };
 
 // A failure of one step of a database operation: the step's German text (for example

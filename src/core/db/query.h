@@ -55,7 +55,8 @@ private:
 // Explicit transaction; rolls back in the destructor unless committed.
 class Transaction {
 public:
-    explicit Transaction(const Connection& connection, QString step = QStringLiteral("Fehler beim Starten der Transaktion"));
+    explicit Transaction(const Connection& connection,
+                         QString step = QStringLiteral("Fehler beim Starten der Transaktion"));
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
@@ -80,9 +81,7 @@ namespace detail {
 void pauseBeforeRetry(int attempt);
 }
 
-template <class Work>
-auto withRetry(Work&& work, int attempts, int* retries) -> decltype(work())
-{
+template <class Work> auto withRetry(Work&& work, int attempts, int* retries) -> decltype(work()) {
     for (int attempt = 1;; ++attempt) {
         try {
             return work();

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs all tests on a fresh Debian machine: installs the packages, builds, starts a private
+# Firebird server and a private MariaDB server on loopback, runs ctest, stops the servers.
+# Arguments are passed to ctest (for example: -L unit, -R tst_counters).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+
+export TOLVEX_TEST_ROOT=${TOLVEX_TEST_ROOT:-/tmp/tolvex-test-$$}
+mkdir -p "$TOLVEX_TEST_ROOT"
+export TOLVEX_FB_DIR=$TOLVEX_TEST_ROOT/firebird TOLVEX_FB_PORT=${TOLVEX_FB_PORT:-3051}
+export TOLVEX_FB_PASSWORD=${TOLVEX_FB_PASSWORD:-plumwheat}
+export TOLVEX_MY_DIR=$TOLVEX_TEST_ROOT/mariadb TOLVEX_MY_PORT=${TOLVEX_MY_PORT:-3307}
+export TOLVEX_MY_USER=tolvex TOLVEX_MY_PASSWORD=${TOLVEX_MY_PASSWORD:-plumwheat}
+
+cleanup() {
+  bash scripts/firebird-server.sh stop >/dev/null 2>&1 || true
+  bash scripts/mariadb-server.sh stop >/dev/null 2>&1 || true
+  rm -rf "$TOLVEX_TEST_ROOT"
+}
+trap cleanup EXIT
+
+bash scripts/firebird-server.sh start
+bash scripts/mariadb-server.sh start
+
+# What the database tests read (tests/support/testdb.cpp).
+export TOLVEX_TEST_FB_HOST=127.0.0.1 TOLVEX_TEST_FB_PORT=$TOLVEX_FB_PORT
+export TOLVEX_TEST_FB_DIR=$TOLVEX_FB_DIR/data TOLVEX_TEST_FB_PASSWORD=$TOLVEX_FB_PASSWORD
+export TOLVEX_TEST_MYSQL_HOST=127.0.0.1 TOLVEX_TEST_MYSQL_PORT=$TOLVEX_MY_PORT
+export TOLVEX_TEST_MYSQL_USER=$TOLVEX_MY_USER TOLVEX_TEST_MYSQL_PASSWORD=$TOLVEX_MY_PASSWORD
+mkdir -p "$TOLVEX_TEST_FB_DIR"
+
+ctest --test-dir build --output-on-failure -j2 --timeout 900 "$@"

@@ -1,0 +1,178 @@
+#include "cli.h"
+
+#include "settings/messages.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QMap>
+#include <algorithm>
+
+namespace tolvex::cli {
+
+namespace {
+
+QMap<QString, Command>& registry() {
+    static QMap<QString, Command> commands;
+    return commands;
+}
+
+QString catalogueText(const char* key) {
+    return settings::MessageCatalogue::builtIn().text(key);
+}
+
+} // namespace
+
+// Parses "--name value" / "--flag" against the command's option list.
+struct Parser {
+    static bool parse(const QStringList& args, const QList<OptionSpec>& specs, Options* out, QString* error) {
+        for (int i = 0; i < args.size(); ++i) {
+            const QString& a = args.at(i);
+            if (!a.startsWith(QLatin1String("--"))) {
+                out->m_positional << a;
+                continue;
+            }
+            const QString name = a.mid(2);
+            const auto spec =
+                std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+            if (spec == specs.end()) {
+                *error = QStringLiteral("Unbekannte Option: ") + a;
+                return false;
+            }
+            if (out->m_values.contains(name) && !spec->repeatable) {
+                *error = QStringLiteral("Option mehrfach angegeben: ") + a;
+                return false;
+            }
+            if (spec->takesValue) {
+                if (i + 1 >= args.size()) {
+                    *error = QStringLiteral("Option ohne Wert: ") + a;
+                    return false;
+                }
+                out->m_values[name] << args.at(++i);
+            } else {
+                out->m_values[name] << QString();
+            }
+        }
+        return true;
+    }
+};
+
+QString Options::value(const QString& name, const QString& fallback) const {
+    const QStringList v = m_values.value(name);
+    return v.isEmpty() ? fallback : v.constLast();
+}
+
+void registerCommand(Command command) {
+    registry().insert(command.name, std::move(command));
+}
+
+app::Answer CliAsker::ask(const app::Question& question, bool* switchedOff) {
+    if (switchedOff)
+        *switchedOff = false;
+    m_err << settings::displayText(question.text) << QLatin1Char('\n');
+    if (m_preset == app::Answer::Unanswered)
+        m_err << QStringLiteral("(Frage nicht beantwortet - mit --ja oder --nein beantworten)")
+              << QLatin1Char('\n');
+    else
+        m_err << (m_preset == app::Answer::Yes ? QStringLiteral("-> Ja") : QStringLiteral("-> Nein"))
+              << QLatin1Char('\n');
+    m_err.flush();
+    return m_preset;
+}
+
+void CliAsker::inform(const QString& text) {
+    m_err << settings::displayText(text) << QLatin1Char('\n');
+    m_err.flush();
+}
+
+void CliAsker::error(const QString& text) {
+    inform(text);
+}
+
+Context::Context(Options options, app::Folders folders, QTextStream& out, QTextStream& err)
+    : m_options(std::move(options)), m_folders(std::move(folders)), m_out(out), m_err(err),
+      m_asker(m_options.isSet(QStringLiteral("ja"))     ? app::Answer::Yes
+              : m_options.isSet(QStringLiteral("nein")) ? app::Answer::No
+                                                        : app::Answer::Unanswered,
+              err) {}
+
+void Context::message(const QString& text) {
+    m_err << settings::displayText(text) << QLatin1Char('\n');
+    m_err.flush();
+}
+
+bool Context::parseNumber(const QString& text, double* value) {
+    const QLocale german(QLocale::German, QLocale::Germany);
+    bool ok = false;
+    const double v = german.toDouble(text.trimmed(), &ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const QString name = arguments.value(0, QStringLiteral("hilfe"));
+    const auto it = registry().constFind(name);
+    if (it == registry().constEnd()) {
+        err << QStringLiteral("Unbekannter Befehl: ") << name
+            << QStringLiteral("\n(tolvex-cli hilfe listet die Befehle)\n");
+        return Usage;
+    }
+    const Command& command = *it;
+    QList<OptionSpec> specs = command.options;
+    specs << OptionSpec{QStringLiteral("ja"), false} << OptionSpec{QStringLiteral("nein"), false};
+    Options options;
+    QString error;
+    if (!Parser::parse(arguments.mid(1), specs, &options, &error)) {
+        err << error << QStringLiteral("\nAufruf: tolvex-cli ") << command.synopsis << QLatin1Char('\n');
+        return Usage;
+    }
+    if (options.isSet(QStringLiteral("ja")) && options.isSet(QStringLiteral("nein"))) {
+        err << QStringLiteral("--ja und --nein schließen einander aus\n");
+        return Usage;
+    }
+
+    app::Folders folders;
+    folders.program = QDir::currentPath();
+    folders.shared = app::sharedDataFolder();
+    Context ctx(std::move(options), folders, out, err);
+
+    if (command.needsSession) {
+        try {
+            app::StartOptions so;
+            so.folders = folders;
+            so.openCustomerModule = true;
+            ctx.setSession(app::Session::start(so));
+        } catch (const app::StartError& e) {
+            ctx.message(settings::MessageCatalogue::builtIn().text(e.messageKey.toStdString()));
+            if (!e.detail.isEmpty())
+                ctx.message(e.detail);
+            return Failed;
+        }
+    }
+    try {
+        return command.run(ctx);
+    } catch (const app::QuestionUnanswered& q) {
+        return Unanswered;
+    } catch (const db::DbError& e) {
+        ctx.message(e.message());
+        return Failed;
+    }
+}
+
+// The list of commands.
+static Registration hilfe(Command{
+    QStringLiteral("hilfe"), QStringLiteral("hilfe"), {}, false, [](Context& ctx) {
+        ctx.out() << QStringLiteral(
+            "TOLVEX Lager 2 - Kommandozeile\n\nAufruf: tolvex-cli BEFEHL [OPTIONEN]\n\n"
+            "Befehle:\n");
+        for (const Command& c : registry())
+            ctx.out() << QStringLiteral("  ") << c.synopsis << QLatin1Char('\n');
+        ctx.out() << QStringLiteral(
+            "\nAllgemein: --ja / --nein beantworten Rückfragen mit Ja bzw. Nein.\n"
+            "Daten als TT.MM.JJJJ, Zahlen im deutschen Format (1.234,5).\n"
+            "Rückgabewerte: 0 erledigt, 1 abgelehnt oder fehlgeschlagen, 2 falscher Aufruf,\n"
+            "3 Rückfrage nicht beantwortet (nichts geschrieben).\n");
+        return int(Done);
+    }});
+
+} // namespace tolvex::cli

@@ -1,0 +1,162 @@
+#include "startconfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace tolvex::app {
+
+namespace {
+
+const char* const kFirebirdUserDefault = "SYSDBA";
+const char* const kFirebirdPasswordDefault = "plumwheat";
+
+QString folderPart(const QString& path) {
+    const int slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// Line 1 of the server mode is the host exactly as written; "host/port" names a port.
+void splitHost(const QString& line, QString* host, int* port) {
+    const int slash = line.indexOf(QLatin1Char('/'));
+    bool ok = false;
+    const int p = slash > 0 ? line.mid(slash + 1).toInt(&ok) : 0;
+    if (slash > 0 && ok) {
+        *host = line.left(slash);
+        *port = p;
+    } else {
+        *host = line;
+        *port = 0;
+    }
+}
+
+} // namespace
+
+Mode StartConfig::mode() const {
+    const QString first = line(1).toUpper();
+    if (first == QLatin1String("LOKAL/U"))
+        return Mode::LokalU;
+    if (first == QLatin1String("LOKAL/C"))
+        return Mode::LokalC;
+    if (first == QLatin1String("MYSQL"))
+        return Mode::MySql;
+    return Mode::FirebirdServer;
+}
+
+QString sharedDataFolder() {
+    QString base = qEnvironmentVariable("TOLVEX_GEMEINSAM");
+    if (base.isEmpty())
+        base = QStringLiteral("/var/lib/");
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    const QString folder = base + QStringLiteral("Tolvex/");
+    if (!QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
+StartConfig parseStartConfig(const QByteArray& contents) {
+    StartConfig c;
+    // Lines end at a line break (LF or CR LF); the file is written in the workstation's code page.
+    const QList<QByteArray> raw = contents.split('\n');
+    for (int i = 0; i < 5 && i < raw.size(); ++i) {
+        QByteArray l = raw.at(i);
+        if (l.endsWith('\r'))
+            l.chop(1);
+        if (i == raw.size() - 1 && l.isEmpty())
+            break;
+        c.lines[i] = QString::fromLatin1(l);
+    }
+    return c;
+}
+
+ConfigResult readStartConfig(const Folders& folders) {
+    ConfigResult result;
+    QStringList candidates;
+    if (!folders.shared.isEmpty())
+        candidates << folders.shared + QStringLiteral("Tollgini.txt");
+    candidates << folders.program + QStringLiteral("/Tollgini.txt");
+    for (const QString& path : candidates) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            result.errorKey = QStringLiteral("start.tollgini_lesefehler");
+            return result;
+        }
+        result.config = parseStartConfig(data);
+        result.usedPath = path;
+        return result;
+    }
+    result.errorKey = QStringLiteral("start.tollgini_fehlt");
+    return result;
+}
+
+QString databaseFileName(Target target) {
+    switch (target) {
+    case Target::Lager:
+    case Target::KundeLager:
+        return QStringLiteral("TOLVEXLG.GDB");
+    case Target::Privat:
+        return QStringLiteral("TOLLGPRV.GDB");
+    case Target::KundeMain:
+        return QStringLiteral("TOLVEXKD.GDB");
+    case Target::KundePrivat:
+        return QStringLiteral("TOLKDPRV.GDB");
+    }
+    return {};
+}
+
+db::ConnectionParams connectionTarget(const StartConfig& config, const Folders& folders, Target target) {
+    db::ConnectionParams p;
+    const Mode mode = config.mode();
+    const bool privateDb = target == Target::Privat || target == Target::KundePrivat;
+    const QString file = databaseFileName(target);
+
+    auto local = [&](const QString& folderWithDelimiter) {
+        p.backend = db::Backend::FirebirdEmbedded;
+        p.database = folderWithDelimiter + QStringLiteral("Datenbk/") + file;
+        p.user = QString::fromLatin1(kFirebirdUserDefault);
+        p.password.clear();
+    };
+
+    if (mode == Mode::LokalU) {
+        local(folders.program + QLatin1Char('/'));
+        return p;
+    }
+    if (mode == Mode::LokalC || privateDb) {
+        local(folders.shared);
+        return p;
+    }
+    if (mode == Mode::MySql) {
+        p.backend = db::Backend::MySql;
+        p.host = config.line(2);
+        p.database = target == Target::KundeMain ? QStringLiteral("Tolvexkd") : QStringLiteral("Tolvexlg");
+        p.user = config.line(3);
+        p.password = config.line(4);
+        bool ok = false;
+        const int port = config.line(5).trimmed().toInt(&ok);
+        p.port = ok ? port : -1;
+        return p;
+    }
+    // Firebird server: host = line 1 as written, database = line 2 (the customer database
+    // beside it). User and password: lines 3 and 4 when given, else ISC_USER / ISC_PASSWORD,
+    // else the installation defaults.
+    p.backend = db::Backend::FirebirdServer;
+    splitHost(config.line(1), &p.host, &p.port);
+    p.database = target == Target::KundeMain ? folderPart(config.line(2)) + file : config.line(2);
+    p.user = config.line(3);
+    if (p.user.isEmpty())
+        p.user = qEnvironmentVariable("ISC_USER");
+    if (p.user.isEmpty())
+        p.user = QString::fromLatin1(kFirebirdUserDefault);
+    p.password = config.line(4);
+    if (p.password.isEmpty())
+        p.password = qEnvironmentVariable("ISC_PASSWORD");
+    if (p.password.isEmpty())
+        p.password = QString::fromLatin1(kFirebirdPasswordDefault);
+    return p;
+}
+
+} // namespace tolvex::app

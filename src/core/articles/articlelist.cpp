@@ -1,0 +1,103 @@
+#include "articlelist.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tolvex::articles {
+
+QString articleColumnCaption(const QString& column) {
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("Artikelnummer")},
+        {QStringLiteral("ARTIKELBEZEICHNUNG1"), QStringLiteral("Artikelbezeichnung")},
+        {QStringLiteral("ARTIKELBEZEICHNUNG2"), QStringLiteral("Artikelbezeichnung2")},
+        {QStringLiteral("ARTIKELBEZEICHNUNG3"), QStringLiteral("Artikelbezeichnung3")},
+        {QStringLiteral("GRUPPE"), QStringLiteral("Artikelgruppe")},
+        {QStringLiteral("MENGENEINHEIT"), QStringLiteral("Mengeneinheit")},
+        {QStringLiteral("EK_EURO"), QStringLiteral("EK Preis/€")},
+        {QStringLiteral("VK_EURO"), QStringLiteral("VK Preis/€")},
+        {QStringLiteral("EK_2W"), QStringLiteral("EK Preis/2.Währ.")},
+        {QStringLiteral("VK_2W"), QStringLiteral("VK Preis/2.Währ.")},
+        {QStringLiteral("LAGERBESTAND"), QStringLiteral("Lagerbestand")},
+        {QStringLiteral("MINDESTBESTAND"), QStringLiteral("Mindestbestand")},
+        {QStringLiteral("BESTELLBESTAND"), QStringLiteral("Bestellbestand")},
+        {QStringLiteral("MAXIMALBESTAND"), QStringLiteral("Maximalbestand")},
+        {QStringLiteral("RESERVIERTERBESTAND"), QStringLiteral("Reserv. Bestand")},
+        {QStringLiteral("LETZTER_WE"), QStringLiteral("Letzter Wareneg.")},
+        {QStringLiteral("LETZTER_WA"), QStringLiteral("Letzter Warenag.")},
+        {QStringLiteral("LETZTE_UMB"), QStringLiteral("Letzte Warenumb.")},
+        {QStringLiteral("BESTELLNUMMER"), QStringLiteral("Bestellnummer")},
+        {QStringLiteral("BESTELLDATUM"), QStringLiteral("Bestellt am")},
+        {QStringLiteral("BESTELLMENGE"), QStringLiteral("Bestellmenge")},
+        {QStringLiteral("LIEFERZEIT"), QStringLiteral("Lieferzeit/Tage")},
+        {QStringLiteral("LIEFERTERMIN"), QStringLiteral("Voraus. Liefertemin")},
+        {QStringLiteral("RABATT_AUFSCHLAG"), QStringLiteral("x% Rabatt auf EK")},
+        {QStringLiteral("HALTBARKEIT_TAGE"), QStringLiteral("Haltbarkeit/Tage")},
+        {QStringLiteral("ERFORD_LAGER"), QStringLiteral("Erforderl. Lager")},
+        {QStringLiteral("ERFORD_LAGERORTTYP"), QStringLiteral("Erforderl. Lagerorttyp")},
+        {QStringLiteral("VERPACKUNGSEINHEIT"), QStringLiteral("VE/Preis")},
+        {QStringLiteral("LIEFERANT_NAME1"), QStringLiteral("Lieferant/Name1")},
+        {QStringLiteral("LIEFERANT_NAME2"), QStringLiteral("Lieferant/Name2")},
+        {QStringLiteral("LIEFERANT_NAME3"), QStringLiteral("Lieferant/Name3")},
+        {QStringLiteral("ARTIKELNR_LIEFERANT"), QStringLiteral("Lieferanten-Artikelnummer")},
+        {QStringLiteral("MINDESTBESTELLMENGE"), QStringLiteral("Mindestbestellmenge")},
+        {QStringLiteral("ARTIKEL_ANGELEGT"), QStringLiteral("Artikel angelegt am")},
+        {QStringLiteral("ARTIKEL_GEAENDERT"), QStringLiteral("Artikel geändert am")},
+        {QStringLiteral("VORGABE_WE_MENGE"), QStringLiteral("Vorgabe_WE_Menge")},
+        {QStringLiteral("VORGABE_WA_MENGE"), QStringLiteral("Vorgabe_WA_Menge")},
+        {QStringLiteral("VORGABE_WA_MINDESTMENGE"), QStringLiteral("Vorgabe_WA_Mindestmenge")},
+        {QStringLiteral("VORLAGE_TERMIN"), QStringLiteral("Haltbarkeitsdatum")},
+        {QStringLiteral("VORLAGE_GRUND"), QStringLiteral("Haltbarkeit/Bemerkung")},
+        {QStringLiteral("LAGERBESTAND_PALETTEN"), QStringLiteral("Lagerbestand/Paletten")},
+        {QStringLiteral("VERPACKUNGSEINHEIT_PALETTEN"), QStringLiteral("VE/Paletten")},
+        {QStringLiteral("LAENGE_MM"), QStringLiteral("Laenge / mm")},
+        {QStringLiteral("BREITE_MM"), QStringLiteral("Breite / mm")},
+        {QStringLiteral("HOEHE_MM"), QStringLiteral("Hoehe / mm")},
+        {QStringLiteral("GEWICHT_KG"), QStringLiteral("Gewicht / kg")},
+    };
+    const QString c = column.toUpper();
+    if (c.startsWith(QLatin1String("FREIFELD")))
+        return QStringLiteral("Freifeld") + c.mid(8);
+    return captions.value(c, column);
+}
+
+ArticleListModel::ArticleListModel(const app::Session& session, QObject* parent)
+    : QSqlQueryModel(parent), m_session(session) {}
+
+void ArticleListModel::reload(const QString& orderBy) {
+    // orderBy comes from the program's fixed sort list, never from input.
+    QSqlQuery q(m_session.lager().database());
+    q.setForwardOnly(false);
+    q.prepare(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ") + orderBy);
+    q.exec();
+    setQuery(std::move(q));
+}
+
+QString ArticleListModel::articleNumber(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    return record(row).value(QStringLiteral("ARTIKELNUMMER")).toString();
+}
+
+int ArticleListModel::rowOf(const QString& nr) {
+    for (int r = 0;; ++r) {
+        if (r >= rowCount()) {
+            if (!canFetchMore())
+                return -1;
+            fetchMore();
+            if (r >= rowCount())
+                return -1;
+        }
+        if (articleNumber(r) == nr)
+            return r;
+    }
+}
+
+QVariant ArticleListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return articleColumnCaption(record().fieldName(section));
+    return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+} // namespace tolvex::articles

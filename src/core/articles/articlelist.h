@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/session.h"
+
+#include <QSqlQueryModel>
+
+namespace tolvex::articles {
+
+// The article list: a read-only model over the base article query, fetched lazily, with the
+// grid captions of the article columns.
+class ArticleListModel : public QSqlQueryModel {
+    Q_OBJECT
+public:
+    ArticleListModel(const app::Session& session, QObject* parent = nullptr);
+
+    // Runs the base article query with the given ORDER BY term (a fixed column list).
+    void reload(const QString& orderBy = QStringLiteral("ARTIKELNUMMER"));
+    // Article number of a row; empty for an invalid row.
+    QString articleNumber(int row) const;
+    int rowOf(const QString& articleNumber);
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const app::Session& m_session;
+};
+
+// Caption of an article column as the grids show it; the column name when it has none.
+QString articleColumnCaption(const QString& column);
+
+} // namespace tolvex::articles

@@ -1,0 +1,73 @@
+#include "dberror.h"
+
+#include <QStringList>
+
+namespace tolvex::db {
+
+DbError::DbError(QString step, QString databaseText, ErrorKind kind, QString nativeCode)
+    : std::runtime_error((step + QLatin1Char('\n') + databaseText).toStdString()), m_step(std::move(step)),
+      m_databaseText(std::move(databaseText)), m_kind(kind), m_nativeCode(std::move(nativeCode)) {}
+
+bool DbError::isTransient() const {
+    return m_kind == ErrorKind::UpdateConflict || m_kind == ErrorKind::LockTimeout ||
+           m_kind == ErrorKind::Deadlock;
+}
+
+QString DbError::message() const {
+    if (m_databaseText.isEmpty())
+        return m_step;
+    if (m_step.isEmpty())
+        return m_databaseText;
+    return m_step + QLatin1Char('\r') + m_databaseText;
+}
+
+namespace {
+
+bool hasCode(const QStringList& codes, std::initializer_list<const char*> wanted) {
+    for (const char* w : wanted)
+        if (codes.contains(QLatin1String(w)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+ErrorKind classify(const QSqlError& error, Dialect dialect) {
+    if (error.type() == QSqlError::NoError)
+        return ErrorKind::Other;
+    const QStringList codes = error.nativeErrorCode().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (dialect == Dialect::MySql) {
+        if (hasCode(codes, {"1062", "1586"}))
+            return ErrorKind::UniqueViolation;
+        if (hasCode(codes, {"1213"}))
+            return ErrorKind::Deadlock;
+        if (hasCode(codes, {"1205"}))
+            return ErrorKind::LockTimeout;
+        if (hasCode(codes, {"2006", "2013", "2002", "2003", "2055"}))
+            return ErrorKind::ConnectionLost;
+        if (error.type() == QSqlError::ConnectionError)
+            return ErrorKind::ConnectionLost;
+        return ErrorKind::Other;
+    }
+    // Firebird status-vector codes.
+    if (hasCode(codes, {"tolvex:latin1"}))
+        return ErrorKind::Refused;
+    if (hasCode(codes, {"335544665", "335544349"}))
+        return ErrorKind::UniqueViolation;
+    if (hasCode(codes, {"335544510"}))
+        return ErrorKind::LockTimeout;
+    if (hasCode(codes, {"335544451", "335544878"}))
+        return ErrorKind::UpdateConflict;
+    if (hasCode(codes, {"335544336"}))
+        return ErrorKind::Deadlock;
+    if (hasCode(codes, {"335544721", "335544726", "335544741", "335544856", "335544648"}))
+        return ErrorKind::ConnectionLost;
+    // QIBASE reports only the SQLCODE; -913 is deadlock / update conflict.
+    if (hasCode(codes, {"-913"}))
+        return ErrorKind::UpdateConflict;
+    if (hasCode(codes, {"-803"}))
+        return ErrorKind::UniqueViolation;
+    return ErrorKind::Other;
+}
+
+} // namespace tolvex::db

@@ -1,0 +1,142 @@
+#include "query.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QThread>
+
+namespace tolvex::db {
+
+namespace {
+
+// Texts go to the database as Latin-1; anything else is refused before the statement runs.
+bool fitsLatin1(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > 0xFF)
+            return false;
+    return true;
+}
+
+} // namespace
+
+Query::Query(const Connection& connection, QString step)
+    : m_connection(&connection), m_step(std::move(step)), m_query(connection.database()) {}
+
+Query& Query::prepare(const QString& sql) {
+    m_sql = sql;
+    if (!m_query.prepare(sql))
+        fail(m_query.lastError());
+    return *this;
+}
+
+Query& Query::bind(const QString& name, const QVariant& value) {
+    if (value.typeId() == QMetaType::QString && !fitsLatin1(value.toString())) {
+        throw DbError(
+            m_step,
+            QStringLiteral("Der Text \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann.")
+                .arg(value.toString()),
+            ErrorKind::Refused);
+    }
+    m_query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
+    return *this;
+}
+
+Query& Query::exec() {
+    if (!m_query.exec())
+        fail(m_query.lastError());
+    return *this;
+}
+
+Query& Query::exec(const QString& sql) {
+    prepare(sql);
+    return exec();
+}
+
+Query& Query::expectOneRow() {
+    const int n = m_query.numRowsAffected();
+    if (n != 1) {
+        throw DbError(
+            m_step,
+            QStringLiteral("Erwartet wurde genau ein geänderter Datensatz, betroffen waren %1.").arg(n),
+            ErrorKind::NoRow);
+    }
+    return *this;
+}
+
+QString Query::text(const QString& column) const {
+    return m_query.value(column).toString();
+}
+
+double Query::number(const QString& column) const {
+    return m_query.value(column).toDouble();
+}
+
+int Query::integer(const QString& column) const {
+    return m_query.value(column).toInt();
+}
+
+QDate Query::date(const QString& column) const {
+    const QVariant v = m_query.value(column);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QVariant Query::scalar(const QVariant& fallback) {
+    if (!m_query.isActive())
+        exec();
+    if (m_query.next())
+        return m_query.value(0);
+    return fallback;
+}
+
+void Query::fail(const QSqlError& error) const {
+    const Dialect d = m_connection->dialect();
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    throw DbError(m_step, text.trimmed(), classify(error, d), error.nativeErrorCode());
+}
+
+Transaction::Transaction(const Connection& connection, QString step)
+    : m_db(connection.database()), m_step(std::move(step)) {
+    if (!m_db.transaction()) {
+        const QSqlError e = m_db.lastError();
+        throw DbError(m_step, e.text(), classify(e, connection.dialect()), e.nativeErrorCode());
+    }
+    m_active = true;
+}
+
+Transaction::~Transaction() {
+    if (m_active)
+        m_db.rollback();
+}
+
+void Transaction::commit() {
+    if (!m_active)
+        return;
+    m_active = false;
+    if (!m_db.commit()) {
+        const QSqlError e = m_db.lastError();
+        m_db.rollback();
+        const Dialect d = m_db.driverName() == QLatin1String("QMYSQL") ? Dialect::MySql : Dialect::Firebird;
+        throw DbError(QStringLiteral("Fehler beim Abschließen der Transaktion"), e.text(), classify(e, d),
+                      e.nativeErrorCode());
+    }
+}
+
+void Transaction::rollback() {
+    if (!m_active)
+        return;
+    m_active = false;
+    m_db.rollback();
+}
+
+namespace detail {
+void pauseBeforeRetry(int attempt) {
+    // 20, 40, 80, ... ms with a little jitter so that competing workstations spread out.
+    const int base = 20 << std::min(attempt - 1, 4);
+    QThread::msleep(base + (QDateTime::currentMSecsSinceEpoch() % 17));
+}
+} // namespace detail
+
+} // namespace tolvex::db

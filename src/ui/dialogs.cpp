@@ -1,0 +1,58 @@
+#include "dialogs.h"
+
+#include "settings/messages.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+
+namespace tolvex::ui {
+
+namespace {
+
+QString title() {
+    return QStringLiteral("TOLVEX Lager 2");
+}
+
+} // namespace
+
+bool askYesNo(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, title(), settings::displayText(text),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void inform(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, title(), settings::displayText(text));
+}
+
+void warn(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, title(), settings::displayText(text));
+}
+
+void showError(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, title(), settings::displayText(text));
+}
+
+app::Answer GuiAsker::ask(const app::Question& question, bool* switchedOff) {
+    QMessageBox box(QMessageBox::Question, title(), settings::displayText(question.text),
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::No);
+    QCheckBox* off = nullptr;
+    if (!question.switchOffColumn.isEmpty()) {
+        off = new QCheckBox(QStringLiteral("Diesen Dialog nicht mehr zeigen.."), &box);
+        box.setCheckBox(off);
+    }
+    const int r = box.exec();
+    if (switchedOff)
+        *switchedOff = off && off->isChecked();
+    return r == QMessageBox::Yes ? app::Answer::Yes : app::Answer::No;
+}
+
+void GuiAsker::inform(const QString& text) {
+    ui::inform(m_parent, text);
+}
+
+void GuiAsker::error(const QString& text) {
+    showError(m_parent, text);
+}
+
+} // namespace tolvex::ui

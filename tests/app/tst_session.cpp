@@ -1,0 +1,99 @@
+// Start-up against a real database: Tollgini.txt, connections, settings and rights rows.
+#include "app/session.h"
+#include "settings/messages.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace tolvex;
+
+class TestSession : public QObject {
+    Q_OBJECT
+
+    // Writes Tollgini.txt with `lines` into the installation's folder and starts from there.
+    static std::unique_ptr<app::Session> startWith(const test::TestInstallation& inst,
+                                                   const QStringList& lines) {
+        QFile f(inst.folder() + QStringLiteral("/Tollgini.txt"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        f.write(lines.join(QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        app::StartOptions o;
+        o.folders.program = inst.folder();
+        // The private databases of the server modes live in the shared folder.
+        o.folders.shared =
+            inst.backend() == db::Backend::FirebirdEmbedded ? QString() : inst.folder() + QLatin1Char('/');
+        o.connectionPrefix = test::uniqueName(QStringLiteral("start")) + QLatin1Char('_');
+        o.openCustomerModule = true;
+        return app::Session::start(o);
+    }
+
+private Q_SLOTS:
+    void startsAndLoadsRows() {
+        test::TestInstallation inst;
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = startWith(inst, inst.tollginiLines());
+        QVERIFY(s);
+        QVERIFY(s->lager().isOpen());
+        QVERIFY(s->privat().isOpen());
+        const bool local = inst.backend() == db::Backend::FirebirdEmbedded;
+        QCOMPARE(s->windowTitle(),
+                 local ? QStringLiteral("TOLVEX Lager 2 (Lokal)") : QStringLiteral("TOLVEX Lager 2"));
+        // The settings rows of a first installation.
+        QVERIFY(!s->settings().isEmpty());
+        QVERIFY(s->settings().columns().contains(QStringLiteral("WENUMMER")));
+        QVERIFY(s->rights().flag(QStringLiteral("RIGHTS")));
+        QVERIFY(!s->startsReadOnly());
+        // KUNDEN_ZEIGEN "J": the customer module's three connections are open.
+        QVERIFY(s->hasCustomerModule());
+        QVERIFY(s->kundePrivat().isOpen());
+        QVERIFY(s->kundeLager().isOpen());
+        QVERIFY(s->baseArticleQuery().startsWith(QStringLiteral("SELECT ")));
+        QVERIFY(!s->baseArticleQuery().contains(QStringLiteral("MEMO")));
+    }
+
+    void failingConnection_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("wrong database") << 2 << QStringLiteral("/gibt/es/nicht/TOLVEXLG.GDB");
+        QTest::newRow("wrong password") << 4 << QStringLiteral("falsch");
+        QTest::newRow("port not a number") << 5 << QStringLiteral("abc");
+        QTest::newRow("no database file") << 0 << QString();
+    }
+    void failingConnection() {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        test::TestInstallation inst;
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        QStringList lines = inst.tollginiLines();
+        if (line == 0) {
+            // Local mode without the database file.
+            if (inst.backend() != db::Backend::FirebirdEmbedded)
+                QSKIP("only the local mode reads a file from the program folder");
+            QVERIFY(QFile::remove(inst.lager().database));
+        } else {
+            if (inst.backend() == db::Backend::FirebirdEmbedded)
+                QSKIP("the local modes read only line 1");
+            if (line == 5 && inst.backend() != db::Backend::MySql)
+                QSKIP("line 5 is the port of the MYSQL mode only");
+            if (line == 2 && inst.backend() == db::Backend::MySql)
+                QSKIP("line 2 is the host in the MYSQL mode");
+            while (lines.size() < 5)
+                lines << QString();
+            lines[line - 1] = value;
+        }
+        try {
+            startWith(inst, lines);
+            QFAIL("start-up did not fail");
+        } catch (const app::StartError& e) {
+            QCOMPARE(e.messageKey, QStringLiteral("start.keine_verbindung"));
+            QCOMPARE(settings::MessageCatalogue::builtIn().text(e.messageKey.toStdString()),
+                     QStringLiteral("Keine Verbindung zur Datenbank, Fehlercode: "));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSession)
+#include "tst_session.moc"
