@@ -1007,6 +1007,60 @@ inline constexpr char CliKeinDatum[] = "cli.kein_datum";
 inline constexpr char CliDateiNichtLesbar[] = "cli.datei_nicht_lesbar";
 // Die Datei „%1“ kann nicht geschrieben werden.
 inline constexpr char CliDateiNichtSchreibbar[] = "cli.datei_nicht_schreibbar";
+// Ein Lagerort muss eine Bezeichnung haben - bitte geben Sie für dies...
+inline constexpr char LagerortBezeichnungFehlt[] = "lager.bezeichnung_fehlt";
+// Ein Lagerort mit dieser Bezeichnung ist schon vorhanden - bitte änd...
+inline constexpr char LagerortBezeichnungVorhanden[] = "lager.bezeichnung_vorhanden";
+// An diesem Lagerort lagern Artikel - löschen ist somit nicht möglich
+inline constexpr char LagerortLoeschenArtikelVorhanden[] = "lager.loeschen_artikel_vorhanden";
+// An diesem Lagerort lagern zur Zeit keine Artikel
+inline constexpr char LagerortOhneArtikel[] = "lager.keine_artikel";
+// Die Summe der Lagerortbestände für die angezeigten Artikel beträgt:
+inline constexpr char LagerortSummeBestaende[] = "lager.summe_bestaende";
+// Nur freie Lagerorte zeigen - klicken Sie auf den \"Filter aus\"-Kno...
+inline constexpr char LagerFilterFreie[] = "lager.filter_freie";
+// Nur gesperrte Lagerorte zeigen - klicken Sie auf den \"Filter aus\"...
+inline constexpr char LagerFilterGesperrte[] = "lager.filter_gesperrte";
+// Filter aktiv
+inline constexpr char LagerFilterAktiv[] = "lager.filter_aktiv";
+// Der Wert \"%1\" wurde in dem Feld %2 nicht gefunden
+inline constexpr char LagerWertNichtGefunden[] = "lager.wert_nicht_gefunden";
+// Der Filter liefert kein Ergebnis - der Filter wird sofort wieder au...
+inline constexpr char LagerFilterKeinErgebnis[] = "lager.filter_kein_ergebnis";
+// Der Wert \"%1\" konnte nicht entsprechend dem zu durchsuchenden Fel...
+inline constexpr char LagerWertNichtKonvertierbar[] = "lager.wert_nicht_konvertierbar";
+// Summen: Lagerortbestände:
+inline constexpr char LagerSummenBestaende[] = "lager.summen_bestaende";
+//  /  EK/Euro:
+inline constexpr char LagerSummenEk[] = "lager.summen_ek";
+//  (Fehlende EK)
+inline constexpr char LagerSummenFehlendeEk[] = "lager.summen_fehlende_ek";
+//  /  VK/Euro:
+inline constexpr char LagerSummenVk[] = "lager.summen_vk";
+//  (Fehlende VK)
+inline constexpr char LagerSummenFehlendeVk[] = "lager.summen_fehlende_vk";
+// Zugeordnete Artikel - Fehler bei der Berechnung der Summen
+inline constexpr char LagerSummenFehler[] = "lager.summen_fehler";
+// Lagerort
+inline constexpr char LagerStatusLagerort[] = "lager.status_lagerort";
+// FEHLER
+inline constexpr char LagerGeneratorFehler[] = "lager.generator_fehler";
+// Geeignete Lagerorte werden eingelesen..
+inline constexpr char GeeigneteLagerorteEinlesen[] = "lager.geeignete_einlesen";
+// Lagerortbestand für diesen Artikel steigt auf Null - Lagerort freig...
+inline constexpr char LagerortbestandSteigtAufNull[] = "lagerorte.null_steigt";
+// Lagerortbestand für diesen Artikel sinkt auf Null - Lagerort freige...
+inline constexpr char LagerortbestandSinktAufNull[] = "lagerorte.null_sinkt";
+// Artikel-Lagerorte (Freier Lagerbestand:
+inline constexpr char ArtikelLagerorteTitelAnfang[] = "lagerorte.titel_anfang";
+// )
+inline constexpr char ArtikelLagerorteTitelEnde[] = "lagerorte.titel_ende";
+// n.v.
+inline constexpr char LagerortbestandNichtVerfuegbar[] = "lagerorte.nicht_verfuegbar";
+// Der Artikel hat an diesem Lagerort keinen Lagerortdatensatz.
+inline constexpr char LagerortZeileFehlt[] = "lagerorte.zeile_fehlt";
+// Der Lagerortbestand wurde inzwischen an einem anderen Arbeitsplatz ...
+inline constexpr char LagerortFrageErneut[] = "lagerorte.frage_erneut";
 
 struct KeyName {
     const char* key;
@@ -1043,6 +1097,33 @@ inline constexpr KeyName kAll[] = {
     {CliKeinDatum, "CliKeinDatum"},
     {CliDateiNichtLesbar, "CliDateiNichtLesbar"},
     {CliDateiNichtSchreibbar, "CliDateiNichtSchreibbar"},
+    {LagerortBezeichnungFehlt, "LagerortBezeichnungFehlt"},
+    {LagerortBezeichnungVorhanden, "LagerortBezeichnungVorhanden"},
+    {LagerortLoeschenArtikelVorhanden, "LagerortLoeschenArtikelVorhanden"},
+    {LagerortOhneArtikel, "LagerortOhneArtikel"},
+    {LagerortSummeBestaende, "LagerortSummeBestaende"},
+    {LagerFilterFreie, "LagerFilterFreie"},
+    {LagerFilterGesperrte, "LagerFilterGesperrte"},
+    {LagerFilterAktiv, "LagerFilterAktiv"},
+    {LagerWertNichtGefunden, "LagerWertNichtGefunden"},
+    {LagerFilterKeinErgebnis, "LagerFilterKeinErgebnis"},
+    {LagerWertNichtKonvertierbar, "LagerWertNichtKonvertierbar"},
+    {LagerSummenBestaende, "LagerSummenBestaende"},
+    {LagerSummenEk, "LagerSummenEk"},
+    {LagerSummenFehlendeEk, "LagerSummenFehlendeEk"},
+    {LagerSummenVk, "LagerSummenVk"},
+    {LagerSummenFehlendeVk, "LagerSummenFehlendeVk"},
+    {LagerSummenFehler, "LagerSummenFehler"},
+    {LagerStatusLagerort, "LagerStatusLagerort"},
+    {LagerGeneratorFehler, "LagerGeneratorFehler"},
+    {GeeigneteLagerorteEinlesen, "GeeigneteLagerorteEinlesen"},
+    {LagerortbestandSteigtAufNull, "LagerortbestandSteigtAufNull"},
+    {LagerortbestandSinktAufNull, "LagerortbestandSinktAufNull"},
+    {ArtikelLagerorteTitelAnfang, "ArtikelLagerorteTitelAnfang"},
+    {ArtikelLagerorteTitelEnde, "ArtikelLagerorteTitelEnde"},
+    {LagerortbestandNichtVerfuegbar, "LagerortbestandNichtVerfuegbar"},
+    {LagerortZeileFehlt, "LagerortZeileFehlt"},
+    {LagerortFrageErneut, "LagerortFrageErneut"},
 };
 
 } // namespace tolvex::msgkey
