@@ -3,6 +3,8 @@
 #include "hauptformular.h"
 #include "testdb.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTest>

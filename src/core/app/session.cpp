@@ -4,7 +4,7 @@
 
 namespace tolvex::app {
 
-QString baseArticleQuery() {
+QString makeBaseArticleQuery() {
     QStringList columns;
     const db::TableDef* t =
         db::Schema::builtIn().table(db::DatabaseKind::Lager, QStringLiteral("Stammdaten"));
@@ -71,7 +71,7 @@ std::unique_ptr<Session> Session::open(const db::ConnectionParams& lager, const 
 void Session::loadRows() {
     m_settings = SettingsRow::load(m_lager, QStringLiteral("ALSYSTEM"));
     m_rights = SettingsRow::load(m_privat, QStringLiteral("ALSYSTEMPRV"));
-    m_baseArticleQuery = baseArticleQuery();
+    m_baseArticleQuery = makeBaseArticleQuery();
 }
 
 QString Session::windowTitle() const {

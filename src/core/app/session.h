@@ -79,6 +79,7 @@ private:
     QString m_baseArticleQuery;
 };
 
-QString baseArticleQuery();
+// The SELECT of the article list: all columns of Stammdaten but MEMO, without ORDER BY.
+QString makeBaseArticleQuery();
 
 } // namespace tolvex::app
