@@ -542,6 +542,7 @@ private Q_SLOTS:
                                                       "  primary key (ID)\n"
                                                       "  unique UQ_J_A (A)\n"
                                                       "  index IX_J (A desc, T desc)\n"
+                                                      "  index IX_J_ASC (A, T)\n"
                                                       "row J\n"
                                                       "  A = 'O''Neil'\n"
                                                       "  F = 1.5\n"));
@@ -558,6 +559,8 @@ private Q_SLOTS:
               "ID BIGINT NOT NULL AUTO_INCREMENT", "ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_bin",
               "CREATE INDEX IX_J ON J (A DESC, T DESC)", "VALUES ('O''Neil', 1.5)"})
             QVERIFY2(my.contains(QLatin1String(part)), part);
+        QVERIFY(fb.contains(QLatin1String("CREATE INDEX IX_J_ASC ON J (A, T)")));
+        QVERIFY(!my.contains(QLatin1String("IX_J_ASC"))); // InnoDB scans IX_J both ways
         QCOMPARE(db::sqlLiteral(QStringLiteral("a\\'b"), Dialect::MySql), QStringLiteral("'a\\\\''b'"));
         QCOMPARE(db::sqlLiteral(QStringLiteral("a\\'b"), Dialect::Firebird), QStringLiteral("'a\\''b'"));
         QCOMPARE(db::sqlLiteral(QVariant(), Dialect::Firebird), QStringLiteral("NULL"));

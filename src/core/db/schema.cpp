@@ -751,6 +751,13 @@ QStringList Schema::ddl(DatabaseKind kind, Dialect dialect) const {
                                   .arg(ix.descending ? QStringLiteral("DESCENDING ") : QString(), ix.name,
                                        t.name, ix.columns.join(QStringLiteral(", ")));
             } else {
+                // InnoDB reads an index backwards as fast as forwards: of two indexes that differ
+                // only in direction (both are needed by Firebird) the first one serves MariaDB.
+                const bool twin = std::any_of(t.indexes.begin(), t.indexes.end(), [&](const IndexDef& other) {
+                    return &other < &ix && other.columns == ix.columns;
+                });
+                if (twin)
+                    continue;
                 QStringList cols = ix.columns;
                 if (ix.descending)
                     for (QString& c : cols)
