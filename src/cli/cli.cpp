@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "app/numbers.h"
 #include "settings/messages.h"
 
 #include <QDir>
@@ -101,12 +102,10 @@ void Context::message(const QString& text) {
 }
 
 bool Context::parseNumber(const QString& text, double* value) {
-    const QLocale german(QLocale::German, QLocale::Germany);
-    bool ok = false;
-    const double v = german.toDouble(text.trimmed(), &ok);
-    if (ok && value)
-        *value = v;
-    return ok;
+    const std::optional<double> v = app::parseGermanNumber(text);
+    if (v && value)
+        *value = *v;
+    return v.has_value();
 }
 
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {

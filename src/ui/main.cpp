@@ -1,3 +1,4 @@
+#include "app/platform.h"
 #include "app/session.h"
 #include "dialogs.h"
 #include "hauptformular.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    tolvex::app::prepareProcessEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TOLVEX Lager 2"));
 
@@ -29,6 +31,7 @@ int main(int argc, char* argv[]) {
     }
 
     ui::HauptFormular main(*session);
+    main.resize(1280, 800); // the size without a window manager that maximizes
     main.showMaximized();
 
     // Without a display the start script asks for a picture of the main window.

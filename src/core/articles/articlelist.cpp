@@ -1,5 +1,7 @@
 #include "articlelist.h"
 
+#include "app/numbers.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,6 +100,29 @@ QVariant ArticleListModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return articleColumnCaption(record().fieldName(section));
     return QSqlQueryModel::headerData(section, orientation, role);
+}
+
+QVariant ArticleListModel::data(const QModelIndex& index, int role) const {
+    const QVariant v = QSqlQueryModel::data(index, role);
+    if (role == Qt::TextAlignmentRole) {
+        const QVariant raw = QSqlQueryModel::data(index, Qt::DisplayRole);
+        const int t = raw.typeId();
+        if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole || v.isNull())
+        return v;
+    if (v.typeId() == QMetaType::Double) {
+        static const QStringList prices = {QStringLiteral("EK_EURO"), QStringLiteral("VK_EURO"),
+                                           QStringLiteral("EK_2W"), QStringLiteral("VK_2W")};
+        const bool price = prices.contains(record().fieldName(index.column()).toUpper());
+        return app::formatGermanNumber(v.toDouble(), price ? 2 : -1);
+    }
+    if (v.typeId() == QMetaType::QDateTime)
+        return app::formatGermanDate(v.toDateTime().date());
+    if (v.typeId() == QMetaType::QDate)
+        return app::formatGermanDate(v.toDate());
+    return v;
 }
 
 } // namespace tolvex::articles

@@ -20,6 +20,7 @@ public:
     int rowOf(const QString& articleNumber);
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
     const app::Session& m_session;
