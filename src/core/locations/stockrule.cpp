@@ -1,0 +1,508 @@
+#include "stockrule.h"
+
+#include "app/systemsettings.h"
+#include "db/dialect.h"
+#include "settings/messages.h"
+
+#include <QSet>
+#include <cmath>
+
+namespace tolvex::locations {
+
+namespace {
+
+const auto& cat() {
+    return settings::MessageCatalogue::builtIn();
+}
+
+const QString kRowColumns = QStringLiteral(
+    "ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESCHREIBUNG, LAGERORTBESTAND, EINGANGSDATUM, AUSGANGSDATUM, "
+    "UMBUCHUNGSDATUM, VORLETZTES_EINGANGSDATUM, VORLETZTES_AUSGANGSDATUM, VORLETZTES_UMBUCHUNGSDATUM, "
+    "HAUPTLAGERORT, GESPERRT");
+
+const QString kStepList = QStringLiteral("Fehler beim Lesen der Lagerorte");
+
+LocationRow rowFrom(const db::Query& q) {
+    LocationRow r;
+    r.key.artikelnummer = q.text(QStringLiteral("ARTIKELNUMMER"));
+    r.key.lager = q.integer(QStringLiteral("LAGER"));
+    r.key.ort = q.text(QStringLiteral("LAGERORT"));
+    r.beschreibung = q.text(QStringLiteral("LAGERORTBESCHREIBUNG"));
+    r.bestand = q.number(QStringLiteral("LAGERORTBESTAND"));
+    r.eingangsdatum = q.date(QStringLiteral("EINGANGSDATUM"));
+    r.ausgangsdatum = q.date(QStringLiteral("AUSGANGSDATUM"));
+    r.umbuchungsdatum = q.date(QStringLiteral("UMBUCHUNGSDATUM"));
+    r.vorletztesEingangsdatum = q.date(QStringLiteral("VORLETZTES_EINGANGSDATUM"));
+    r.vorletztesAusgangsdatum = q.date(QStringLiteral("VORLETZTES_AUSGANGSDATUM"));
+    r.vorletztesUmbuchungsdatum = q.date(QStringLiteral("VORLETZTES_UMBUCHUNGSDATUM"));
+    r.hauptlagerort = q.text(QStringLiteral("HAUPTLAGERORT")) == QLatin1String("J");
+    r.gesperrt = q.text(QStringLiteral("GESPERRT")) == QLatin1String("J");
+    return r;
+}
+
+QList<LocationRow> readRows(const db::Connection& conn, const QString& step, const QString& artikel,
+                            const QString& tail) {
+    db::Query q(conn, step);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ") + kRowColumns +
+              QStringLiteral(" FROM Lagerorte WHERE ARTIKELNUMMER = :P1") + tail)
+        .bind(QStringLiteral("P1"), artikel)
+        .exec();
+    QList<LocationRow> rows;
+    while (q.next())
+        rows << rowFrom(q);
+    return rows;
+}
+
+struct DateColumns {
+    QString date;
+    QString previous;
+};
+
+DateColumns dateColumns(Movement m) {
+    switch (m) {
+    case Movement::Receipt:
+        return {QStringLiteral("EINGANGSDATUM"), QStringLiteral("VORLETZTES_EINGANGSDATUM")};
+    case Movement::Issue:
+        return {QStringLiteral("AUSGANGSDATUM"), QStringLiteral("VORLETZTES_AUSGANGSDATUM")};
+    case Movement::TransferSource:
+    case Movement::TransferTarget:
+        break;
+    }
+    return {QStringLiteral("UMBUCHUNGSDATUM"), QStringLiteral("VORLETZTES_UMBUCHUNGSDATUM")};
+}
+
+QDate& storedDate(LocationRow& r, Movement m) {
+    switch (m) {
+    case Movement::Receipt:
+        return r.eingangsdatum;
+    case Movement::Issue:
+        return r.ausgangsdatum;
+    case Movement::TransferSource:
+    case Movement::TransferTarget:
+        break;
+    }
+    return r.umbuchungsdatum;
+}
+
+QDate& previousDate(LocationRow& r, Movement m) {
+    switch (m) {
+    case Movement::Receipt:
+        return r.vorletztesEingangsdatum;
+    case Movement::Issue:
+        return r.vorletztesAusgangsdatum;
+    case Movement::TransferSource:
+    case Movement::TransferTarget:
+        break;
+    }
+    return r.vorletztesUmbuchungsdatum;
+}
+
+QVariant timestamp(const QDate& d) {
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+qsizetype indexOf(const QList<LocationRow>& rows, const LocationKey& key) {
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows.at(i).key == key)
+            return i;
+    return -1;
+}
+
+// What the rule decides for a row that exists, before anything is written.
+enum class ZeroDecision { NotZero, Keep, Delete, NeedsAnswer };
+
+ZeroDecision decideZero(ReleasePolicy policy, const StockChange& change, double newBestand) {
+    if (newBestand != 0)
+        return ZeroDecision::NotZero;
+    switch (change.onZero) {
+    case StockChange::OnZero::NeverDelete:
+        return ZeroDecision::Keep;
+    case StockChange::OnZero::DeleteUnlessKeep:
+        return policy == ReleasePolicy::Keep ? ZeroDecision::Keep : ZeroDecision::Delete;
+    case StockChange::OnZero::BySetting:
+        break;
+    }
+    switch (policy) {
+    case ReleasePolicy::Keep:
+        return ZeroDecision::Keep;
+    case ReleasePolicy::Delete:
+        return ZeroDecision::Delete;
+    case ReleasePolicy::Ask:
+        break;
+    }
+    return ZeroDecision::NeedsAnswer;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ReleasePolicy releasePolicyOf(const QString& value) {
+    if (value == QLatin1String("J"))
+        return ReleasePolicy::Delete;
+    if (value == QLatin1String("F"))
+        return ReleasePolicy::Ask;
+    return ReleasePolicy::Keep;
+}
+
+ReleasePolicy releasePolicy(const app::SettingsRow& alsystem) {
+    return releasePolicyOf(alsystem.text(QStringLiteral("LAGERORT_FREIGEBEN")));
+}
+
+DateMode dateModeOf(const QDate& stored, const QDate& booking) {
+    if (!stored.isValid())
+        return DateMode::Leer;
+    return booking > stored ? DateMode::Ersetzen : DateMode::NichtErsetzen;
+}
+
+double roundQuantity(double value) {
+    const double r = std::round(value * 1e6) / 1e6;
+    return r == 0 ? 0.0 : r;
+}
+
+bool StockChange::insertsWhenMissing() const {
+    if (insertWhenMissing)
+        return *insertWhenMissing;
+    return movement == Movement::Receipt || movement == Movement::TransferTarget;
+}
+
+bool StockChange::refusesBlockedRow() const {
+    if (refuseBlockedRow)
+        return *refuseBlockedRow;
+    return movement == Movement::Issue;
+}
+
+QString StockChange::stepText() const {
+    return step.isEmpty() ? cat().text(msgkey::BuchungFehlerLagerorte) : step;
+}
+
+StockChange StockChange::receipt(const QString& artikel, int lager, const QString& ort, double menge,
+                                 const QDate& datum) {
+    StockChange c;
+    c.key = {artikel, lager, ort};
+    c.movement = Movement::Receipt;
+    c.delta = menge;
+    c.datum = datum;
+    return c;
+}
+
+StockChange StockChange::issue(const QString& artikel, int lager, const QString& ort, double menge,
+                               const QDate& datum) {
+    StockChange c = receipt(artikel, lager, ort, -menge, datum);
+    c.movement = Movement::Issue;
+    return c;
+}
+
+StockChange StockChange::transferSource(const QString& artikel, int lager, const QString& ort, double menge,
+                                        const QDate& datum) {
+    StockChange c = receipt(artikel, lager, ort, -menge, datum);
+    c.movement = Movement::TransferSource;
+    c.writePreviousDate = false;
+    c.step = cat().text(msgkey::BuchungFehlerAusgangslagerort);
+    return c;
+}
+
+StockChange StockChange::transferTarget(const QString& artikel, int lager, const QString& ort, double menge,
+                                        const QDate& datum) {
+    StockChange c = receipt(artikel, lager, ort, menge, datum);
+    c.movement = Movement::TransferTarget;
+    c.writePreviousDate = false;
+    c.step = cat().text(msgkey::BuchungFehlerEingangslagerort);
+    return c;
+}
+
+std::optional<bool> ReleaseAnswers::get(const LocationKey& key) const {
+    const auto it = m_answers.constFind(key);
+    if (it == m_answers.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+app::Question releaseQuestion(const StockChange& change) {
+    return app::Question{change.delta > 0 ? cat().text(msgkey::LagerortbestandSteigtAufNull)
+                                          : cat().text(msgkey::LagerortbestandSinktAufNull),
+                         {}};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QList<ReleaseQuestion> pendingQuestions(const db::Connection& conn, ReleasePolicy policy,
+                                        const QList<StockChange>& changes) {
+    QList<ReleaseQuestion> questions;
+    if (policy != ReleasePolicy::Ask)
+        return questions;
+    // The stock each row would have, as the changes are applied in order.
+    QMap<LocationKey, double> stock;
+    QSet<QString> articlesRead;
+    QSet<LocationKey> asked;
+    for (const StockChange& c : changes) {
+        if (!articlesRead.contains(c.key.artikelnummer)) {
+            articlesRead.insert(c.key.artikelnummer);
+            for (const LocationRow& r : readRows(conn, c.stepText(), c.key.artikelnummer, {}))
+                stock.insert(r.key, r.bestand);
+        }
+        const auto it = stock.find(c.key);
+        if (it == stock.end()) {
+            if (c.insertsWhenMissing())
+                stock.insert(c.key, roundQuantity(c.delta));
+            continue;
+        }
+        const double next = roundQuantity(*it + c.delta);
+        if (decideZero(policy, c, next) == ZeroDecision::NeedsAnswer && !asked.contains(c.key)) {
+            asked.insert(c.key);
+            questions << ReleaseQuestion{c.key, releaseQuestion(c)};
+        }
+        *it = next;
+    }
+    return questions;
+}
+
+void askReleaseQuestions(app::Asker& asker, const QList<ReleaseQuestion>& questions,
+                         ReleaseAnswers& answers) {
+    for (const ReleaseQuestion& q : questions) {
+        switch (asker.ask(q.question)) {
+        case app::Answer::Yes:
+            answers.set(q.key, true);
+            break;
+        case app::Answer::No:
+            answers.set(q.key, false);
+            break;
+        case app::Answer::Unanswered:
+            throw app::QuestionUnanswered{q.question.text};
+        }
+    }
+}
+
+QList<LocationRow> lockArticleRows(const db::Connection& conn, const QString& artikelnummer) {
+    return readRows(conn, cat().text(msgkey::BuchungFehlerLagerorte), artikelnummer,
+                    QStringLiteral(" ORDER BY ARTIKELNUMMER, LAGER, LAGERORT") +
+                        db::dialect::lockRows(conn.dialect()));
+}
+
+ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy, const StockChange& change,
+                               QList<LocationRow>& lockedRows, const ReleaseAnswers& answers) {
+    const QString step = change.stepText();
+    const DateColumns cols = dateColumns(change.movement);
+    const QString where =
+        QStringLiteral(" WHERE (ARTIKELNUMMER = :P1) and (LAGER = :P2) and (LAGERORT = :P3)");
+    auto bindKey = [&](db::Query& q) -> db::Query& {
+        return q.bind(QStringLiteral("P1"), change.key.artikelnummer)
+            .bind(QStringLiteral("P2"), change.key.lager)
+            .bind(QStringLiteral("P3"), change.key.ort);
+    };
+
+    ChangeOutcome out;
+    const qsizetype at = indexOf(lockedRows, change.key);
+    if (at < 0) {
+        if (!change.insertsWhenMissing())
+            throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
+        out.action = ChangeOutcome::Action::Inserted;
+        out.newBestand = roundQuantity(change.delta);
+        db::Query q(conn, step);
+        q.prepare(QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND, ") +
+                  cols.date + QStringLiteral(") VALUES (:P1, :P2, :P3, :P4, :P5)"));
+        bindKey(q)
+            .bind(QStringLiteral("P4"), out.newBestand)
+            .bind(QStringLiteral("P5"), timestamp(change.datum));
+        q.exec();
+        LocationRow r;
+        r.key = change.key;
+        r.bestand = out.newBestand;
+        storedDate(r, change.movement) = change.datum;
+        lockedRows << r;
+        return out;
+    }
+
+    LocationRow& row = lockedRows[at];
+    if (change.refusesBlockedRow() && row.gesperrt)
+        throw db::DbError(step, cat().text(msg::LagerortFuerArtikelGesperrt), db::ErrorKind::Refused);
+    out.oldBestand = row.bestand;
+    out.newBestand = roundQuantity(row.bestand + change.delta);
+    const QDate stored = storedDate(row, change.movement);
+    out.dateMode = dateModeOf(stored, change.datum);
+
+    bool remove = false;
+    switch (decideZero(policy, change, out.newBestand)) {
+    case ZeroDecision::NotZero:
+    case ZeroDecision::Keep:
+        break;
+    case ZeroDecision::Delete:
+        remove = true;
+        break;
+    case ZeroDecision::NeedsAnswer: {
+        const std::optional<bool> answer = answers.get(change.key);
+        if (!answer)
+            throw AnswerNeeded{ReleaseQuestion{change.key, releaseQuestion(change)}};
+        remove = *answer;
+        break;
+    }
+    }
+
+    if (remove) {
+        db::Query q(conn, step);
+        q.prepare(QStringLiteral("DELETE FROM Lagerorte") + where);
+        bindKey(q).exec().expectOneRow();
+        out.action = ChangeOutcome::Action::Deleted;
+        lockedRows.removeAt(at);
+        return out;
+    }
+
+    QString sql = QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4");
+    const bool setDate = out.dateMode != DateMode::NichtErsetzen;
+    if (setDate) {
+        sql += QStringLiteral(", ") + cols.date + QStringLiteral(" = :P5");
+        if (change.writePreviousDate)
+            sql += QStringLiteral(", ") + cols.previous + QStringLiteral(" = :P6");
+    }
+    db::Query q(conn, step);
+    q.prepare(sql + where);
+    bindKey(q).bind(QStringLiteral("P4"), out.newBestand);
+    if (setDate) {
+        q.bind(QStringLiteral("P5"), timestamp(change.datum));
+        if (change.writePreviousDate)
+            q.bind(QStringLiteral("P6"),
+                   out.dateMode == DateMode::Ersetzen ? timestamp(stored) : timestamp({}));
+    }
+    q.exec().expectOneRow();
+
+    row.bestand = out.newBestand;
+    if (setDate) {
+        if (change.writePreviousDate)
+            previousDate(row, change.movement) = out.dateMode == DateMode::Ersetzen ? stored : QDate();
+        storedDate(row, change.movement) = change.datum;
+    }
+    out.action = ChangeOutcome::Action::Updated;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QList<LocationRow> articleLocations(const db::Connection& conn, const QString& artikelnummer) {
+    return readRows(conn, kStepList, artikelnummer, QStringLiteral(" ORDER BY LAGER DESC, LAGERORT DESC"));
+}
+
+FreeStock freeStockOf(const QList<LocationRow>& rows) {
+    FreeStock s;
+    for (const LocationRow& r : rows) {
+        if (r.key.lager == kNonFreeWarehouse)
+            s.lager99 += r.bestand;
+        else
+            s.frei += r.bestand;
+    }
+    s.frei = roundQuantity(s.frei);
+    s.lager99 = roundQuantity(s.lager99);
+    return s;
+}
+
+FreeStock freeStock(const db::Connection& conn, const QString& artikelnummer) {
+    try {
+        db::Query q(conn, kStepList);
+        q.prepare(QStringLiteral(
+                      "SELECT LAGER, LAGERORT, LAGERORTBESTAND FROM Lagerorte WHERE :P1 = ARTIKELNUMMER"))
+            .bind(QStringLiteral("P1"), artikelnummer)
+            .exec();
+        FreeStock s;
+        while (q.next()) {
+            if (q.integer(QStringLiteral("LAGER")) == kNonFreeWarehouse)
+                s.lager99 += q.number(QStringLiteral("LAGERORTBESTAND"));
+            else
+                s.frei += q.number(QStringLiteral("LAGERORTBESTAND"));
+        }
+        s.frei = roundQuantity(s.frei);
+        s.lager99 = roundQuantity(s.lager99);
+        return s;
+    } catch (const db::DbError&) {
+        FreeStock s;
+        s.ok = false;
+        return s;
+    }
+}
+
+QString locationListTitle(const FreeStock& stock) {
+    return cat().text(msgkey::ArtikelLagerorteTitelAnfang) +
+           (stock.ok ? plainNumber(stock.frei) : cat().text(msgkey::LagerortbestandNichtVerfuegbar)) +
+           cat().text(msgkey::ArtikelLagerorteTitelEnde);
+}
+
+std::optional<LocationRef> mainLocation(const db::Connection& conn, const QString& artikelnummer) {
+    db::Query q(conn, kStepList);
+    q.prepare(QStringLiteral("SELECT LAGER, LAGERORT FROM Lagerorte WHERE ARTIKELNUMMER = :P1 AND "
+                             "HAUPTLAGERORT = 'J' ORDER BY LAGER, LAGERORT"))
+        .bind(QStringLiteral("P1"), artikelnummer)
+        .exec();
+    if (!q.next())
+        return std::nullopt;
+    return LocationRef{q.integer(QStringLiteral("LAGER")), q.text(QStringLiteral("LAGERORT"))};
+}
+
+void setMainLocation(const db::Connection& conn, const LocationKey& key, bool main) {
+    const QString step = cat().text(msg::HauptlagerortFehler);
+    try {
+        db::withRetry([&] {
+            db::Transaction t(conn);
+            const QList<LocationRow> rows = lockArticleRows(conn, key.artikelnummer);
+            if (indexOf(rows, key) < 0)
+                throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
+            if (main) {
+                db::Query clear(conn, step);
+                clear
+                    .prepare(
+                        QStringLiteral("UPDATE Lagerorte SET HAUPTLAGERORT = NULL WHERE :P1 = Artikelnummer"))
+                    .bind(QStringLiteral("P1"), key.artikelnummer)
+                    .exec();
+            }
+            db::Query set(conn, step);
+            set.prepare(
+                   QStringLiteral("UPDATE Lagerorte SET HAUPTLAGERORT = :P4 WHERE (ARTIKELNUMMER = :P1) and "
+                                  "(LAGER = :P2) and (LAGERORT = :P3)"))
+                .bind(QStringLiteral("P1"), key.artikelnummer)
+                .bind(QStringLiteral("P2"), key.lager)
+                .bind(QStringLiteral("P3"), key.ort)
+                .bind(QStringLiteral("P4"),
+                      main ? QVariant(QStringLiteral("J")) : QVariant(QMetaType(QMetaType::QString)))
+                .exec()
+                .expectOneRow();
+            t.commit();
+        });
+    } catch (const db::DbError&) {
+        throw Refused(step, Refused::Severity::Error);
+    }
+}
+
+void setIssueBlock(const db::Connection& conn, const LocationKey& key, bool blocked) {
+    db::withRetry([&] {
+        db::Transaction t(conn);
+        db::Query q(conn, kStepList);
+        q.prepare(
+             QStringLiteral("UPDATE Lagerorte SET GESPERRT = :P4 WHERE (ARTIKELNUMMER = :P1) and (LAGER = "
+                            ":P2) and (LAGERORT = :P3)"))
+            .bind(QStringLiteral("P1"), key.artikelnummer)
+            .bind(QStringLiteral("P2"), key.lager)
+            .bind(QStringLiteral("P3"), key.ort)
+            .bind(QStringLiteral("P4"),
+                  blocked ? QVariant(QStringLiteral("J")) : QVariant(QMetaType(QMetaType::QString)))
+            .exec()
+            .expectOneRow();
+        t.commit();
+    });
+}
+
+int clearEmptyRows(const db::Connection& conn, ReleasePolicy policy, const LocationRef& ref) {
+    if (policy == ReleasePolicy::Keep)
+        return 0;
+    return db::withRetry([&] {
+        db::Transaction t(conn);
+        db::Query q(conn, kStepList);
+        q.prepare(QStringLiteral("DELETE FROM Lagerorte WHERE  (LAGER = :P1) and (LAGERORT = :P2) and "
+                                 "LAGERORTBESTAND = 0"))
+            .bind(QStringLiteral("P1"), ref.lager)
+            .bind(QStringLiteral("P2"), ref.ort)
+            .exec();
+        const int n = q.rowsAffected();
+        t.commit();
+        return n;
+    });
+}
+
+} // namespace tolvex::locations
