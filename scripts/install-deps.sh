@@ -15,6 +15,8 @@ PACKAGES=(
   mariadb-server mariadb-client
   # virtual display, fonts, tools used by tests
   xvfb xauth fonts-dejavu-core poppler-utils bc procps
+  # readers of the report tests: xlsx (zip), barcodes, HTML/MHTML (python3 html.parser, email)
+  unzip zbar-tools python3
 )
 
 missing=()
