@@ -55,6 +55,7 @@ private slots:
     void textLatin1Refused_data();
     void textLatin1Refused();
 
+    void highPrecisionNumeric();
     void recordMetadata();
     void driverCatalogue();
 
@@ -73,6 +74,7 @@ private slots:
 
     void transactionSettings_data();
     void transactionSettings();
+    void selectsShareOneReadTransaction();
     void rollbackLeavesNothing();
     void preparedUpdateFollowsTransaction();
     void preparedSelectSeesCommittedData();
@@ -201,6 +203,8 @@ void TestFbDriver::roundTrip_data() {
     QTest::newRow("decimal from qlonglong") << "C_DECIMAL" << QVariant(qlonglong(7)) << QVariant(7.0);
     QTest::newRow("decimal small") << "C_DECIMAL" << QVariant(0.0001) << QVariant(0.0001);
     QTest::newRow("date") << "C_DATE" << QVariant(d) << QVariant(d);
+    QTest::newRow("date from German text")
+        << "C_DATE" << QVariant(QStringLiteral("31.01.2024")) << QVariant(d);
     QTest::newRow("date from datetime") << "C_DATE" << QVariant(dt) << QVariant(d);
     QTest::newRow("date old") << "C_DATE" << QVariant(QDate(1800, 2, 28)) << QVariant(QDate(1800, 2, 28));
     QTest::newRow("time") << "C_TIME" << QVariant(t) << QVariant(t);
@@ -311,6 +315,20 @@ void TestFbDriver::textLatin1Refused() {
     QSqlQuery lit(db());
     QVERIFY(!lit.exec(QStringLiteral("SELECT '%1' FROM RDB$DATABASE").arg(QStringLiteral("€"))));
     QCOMPARE(lit.lastError().nativeErrorCode(), QString::fromLatin1(tolvex::db::firebird::kLatin1ErrorCode));
+}
+
+void TestFbDriver::highPrecisionNumeric() {
+    const int id = nextId();
+    QSqlQuery q(db());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO T_TYPES (ID, C_DECIMAL) VALUES (:P1, :P2)")));
+    q.bindValue(QStringLiteral(":P1"), id);
+    q.bindValue(QStringLiteral(":P2"), QStringLiteral("-12345678901234.5678"));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    QVERIFY(q.prepare(QStringLiteral("SELECT C_DECIMAL FROM T_TYPES WHERE ID = :P1")));
+    q.bindValue(QStringLiteral(":P1"), id);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0), QVariant(QStringLiteral("-12345678901234.5678")));
 }
 
 void TestFbDriver::recordMetadata() {
@@ -669,6 +687,31 @@ void TestFbDriver::transactionSettings() {
         QCOMPARE(o.value(0).toInt(), 1);
         other.close();
     }
+}
+
+void TestFbDriver::selectsShareOneReadTransaction() {
+    // outside an explicit transaction all SELECTs use the connection's one read-only transaction,
+    // also while another cursor is open; each write gets a transaction of its own
+    QSqlQuery open(db());
+    QVERIFY(open.exec(QStringLiteral("SELECT ID FROM T_MANY")) && open.next());
+    auto current = [&](const QString& sql) {
+        QSqlQuery q(db());
+        return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const QString select = QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
+    const qlonglong first = current(select);
+    QVERIFY(first > 0);
+    QCOMPARE(current(select), first);
+    QSqlQuery w(db());
+    QVERIFY(w.exec(QStringLiteral("UPDATE OR INSERT INTO T_MANY (ID, TXT) VALUES (6000, CURRENT_TRANSACTION) "
+                                  "MATCHING (ID)")));
+    const qlonglong writer = current(QStringLiteral("SELECT TXT FROM T_MANY WHERE ID = 6000"));
+    QVERIFY(writer > first);
+    QCOMPARE(current(select), first);
+    QVERIFY(db().transaction());
+    const qlonglong inTransaction = current(select);
+    QVERIFY(db().rollback());
+    QVERIFY(inTransaction > writer);
 }
 
 void TestFbDriver::rollbackLeavesNothing() {

@@ -30,9 +30,19 @@
 //     transaction of its own that is committed at once (auto-commit).
 //   - SELECT ... WITH LOCK outside an explicit transaction runs in such an auto-commit
 //     transaction; its rows are read completely before the commit.
+//   - SELECTs on the monitoring tables (MON$...) outside an explicit transaction run in a fresh
+//     read-only transaction each, as the engine keeps their snapshot for a transaction's life.
+//   - SET TRANSACTION / COMMIT / ROLLBACK as SQL text are refused.
 //
-// Errors: QSqlError::text() is Firebird's message; nativeErrorCode() lists the status-vector
-// error codes (decimal, blank-separated, for example "335544665 335544838").
+// Errors: QSqlError::databaseText() is Firebird's message; nativeErrorCode() lists the
+// status-vector error codes (decimal, blank-separated, for example "335544665 335544838").
+// A row lock not granted within LockTimeout comes as "335544336 335544451 335544878" (deadlock,
+// update conflict, concurrent transaction), the same codes as an update conflict.
+//
+// Fetching: forward-only queries keep one row; scrollable ones (the default, QSqlQueryModel)
+// keep the rows read so far on the client and fetch further rows only when asked for.
+// QSqlQuery::size() is -1. Named placeholders (":P1", a name may appear several times) are
+// turned into positional ones by QtSql.
 
 #include <QSqlDriver>
 #include <QString>
