@@ -40,7 +40,8 @@ server_pid() {
 }
 
 answers() {
-    fbsvcmgr "127.0.0.1/$FB_PORT:service_mgr" -user SYSDBA -password "$FB_PW" -info_server_version \
+    # user and password through the environment, not the command line
+    ISC_USER=SYSDBA ISC_PASSWORD=$FB_PW fbsvcmgr "127.0.0.1/$FB_PORT:service_mgr" -info_server_version \
         >/dev/null 2>&1
 }
 
