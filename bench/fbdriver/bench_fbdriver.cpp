@@ -170,26 +170,15 @@ double bookTvfb(QSqlDatabase db, int count, int* nextId) {
     return t.nsecsElapsed() / 1e6 / count;
 }
 
-// forcedWrites: -1 leave as it is, 0 off, 1 on (stored in the database header)
-IAttachment* attach(ThrowStatusWrapper& st, IProvider* prov, const QString& path, int forcedWrites) {
+IAttachment* attach(ThrowStatusWrapper& st, IProvider* prov, const QString& path) {
     IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
     dpb->insertString(&st, isc_dpb_lc_ctype, "ISO8859_1");
-    if (forcedWrites >= 0)
-        dpb->insertInt(&st, isc_dpb_force_write, forcedWrites);
     const QByteArray file = path.toUtf8();
     IAttachment* att =
         prov->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
     return att;
-}
-
-void setForcedWrites(const QString& path, bool on) {
-    ThrowStatusWrapper st(master()->getStatus());
-    IProvider* prov = master()->getDispatcher();
-    attach(st, prov, path, on ? 1 : 0)->detach(&st);
-    prov->release();
-    st.dispose();
 }
 
 // The same on the bare object interface, statements prepared once.
@@ -201,7 +190,7 @@ struct RawBooker {
     std::vector<unsigned char> tpb;
 
     explicit RawBooker(const QString& path) {
-        att = attach(st, prov, path, -1);
+        att = attach(st, prov, path);
         IXpbBuilder* t = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
         t->insertTag(&st, isc_tpb_write);
         t->insertTag(&st, isc_tpb_read_committed);
@@ -316,12 +305,12 @@ int main(int argc, char** argv) {
     QString error;
     fb::CreateParams cp;
     cp.path = path;
+    cp.forcedWrites = o.sync;
     if (!fb::createDatabase(cp, &error))
         die(error);
 
     fb::registerDriver();
     try {
-        setForcedWrites(path, o.sync);
         QSqlDatabase tv = QSqlDatabase::addDatabase(fb::driverName(), QStringLiteral("tvfb"));
         tv.setDatabaseName(path);
         tv.setUserName(QStringLiteral("SYSDBA"));

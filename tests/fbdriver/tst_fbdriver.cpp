@@ -47,6 +47,7 @@ private slots:
 
     void createDatabaseRefusesExistingFile();
     void databaseCharsetIsLatin1();
+    void createdDatabaseSettings();
 
     void roundTrip_data();
     void roundTrip();
@@ -104,6 +105,7 @@ void TestFbDriver::initTestCase() {
     const QString rootError = prepareEmbeddedRoot(m_dir.path());
     QVERIFY2(rootError.isEmpty(), qPrintable(rootError));
     m_target.path = m_dir.filePath(QStringLiteral("test.fdb"));
+    m_target.forcedWrites = false;
     QString error;
     QVERIFY2(tolvex::db::firebird::createDatabase(m_target, &error), qPrintable(error));
     QSqlDatabase main = open(m_target, kMain);
@@ -159,6 +161,31 @@ void TestFbDriver::databaseCharsetIsLatin1() {
                        "WHERE a.MON$ATTACHMENT_ID = CURRENT_CONNECTION")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("ISO8859_1")); // of the connection
+}
+
+void TestFbDriver::createdDatabaseSettings() {
+    auto settings = [](QSqlDatabase conn) {
+        QSqlQuery q(conn);
+        if (!q.exec(QStringLiteral(
+                "SELECT MON$PAGE_SIZE, MON$FORCED_WRITES, MON$SQL_DIALECT FROM MON$DATABASE")) ||
+            !q.next())
+            return QString();
+        return QStringLiteral("%1/%2/%3")
+            .arg(q.value(0).toInt())
+            .arg(q.value(1).toInt())
+            .arg(q.value(2).toInt());
+    };
+    QCOMPARE(settings(db()), QStringLiteral("8192/0/3"));
+    Target other = m_target;
+    other.path = m_dir.filePath(QStringLiteral("defaults.fdb"));
+    other.forcedWrites = true;
+    other.pageSize = 16384;
+    QString error;
+    QVERIFY2(tolvex::db::firebird::createDatabase(other, &error), qPrintable(error));
+    QSqlDatabase conn = open(other, kOther);
+    QVERIFY(conn.isOpen());
+    QCOMPARE(settings(conn), QStringLiteral("16384/1/3"));
+    conn.close();
 }
 
 void TestFbDriver::roundTrip_data() {

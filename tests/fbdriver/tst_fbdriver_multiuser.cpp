@@ -145,6 +145,7 @@ void TestFbMultiUser::initTestCase() {
 }
 
 bool TestFbMultiUser::newDatabase(const QString& name, Target* t) {
+    t->forcedWrites = false; // what is tested here does not depend on the disk
     const QString backend = QString::fromLatin1(QTest::currentDataTag());
     const QString file = QStringLiteral("%1_%2_%3.fdb")
                              .arg(name)

@@ -139,6 +139,7 @@ bool createDatabase(const CreateParams& params, QString* error) {
         dpb.b->insertTag(&st, isc_dpb_utf8_filename);
         dpb.b->insertInt(&st, isc_dpb_page_size, params.pageSize > 0 ? params.pageSize : 8192);
         dpb.b->insertInt(&st, isc_dpb_sql_dialect, SQL_DIALECT_V6);
+        dpb.b->insertInt(&st, isc_dpb_force_write, params.forcedWrites ? 1 : 0);
         dpb.b->insertString(&st, isc_dpb_set_db_charset, kConnectionCharset);
         dpb.b->insertString(&st, isc_dpb_lc_ctype, kConnectionCharset);
         if (!params.user.isEmpty())

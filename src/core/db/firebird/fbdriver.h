@@ -67,6 +67,9 @@ struct CreateParams {
     QString user = QStringLiteral("SYSDBA");
     QString password;
     int pageSize = 8192;
+    // false: the engine leaves writing to the disk to the operating system (faster, for tests
+    // and benchmarks; a crash of the computer may lose committed work)
+    bool forcedWrites = true;
 };
 
 // Creates a new, empty database with DEFAULT CHARACTER SET ISO8859_1 and SQL dialect 3.
