@@ -65,8 +65,13 @@ ChoiceStatement masterStatement(const QString& artikel, const ArticleRequirement
                 where << QStringLiteral("1 = 0");
             }
         }
-        where << QStringLiteral("COALESCE(L.LAGERORTTYP, '') = :P3");
-        s.params << qMakePair(QStringLiteral("P3"), QVariant(req.typ));
+        // The type must equal exactly; an empty requirement suits only locations without type.
+        if (req.typ.isEmpty()) {
+            where << QStringLiteral("COALESCE(L.LAGERORTTYP, '') = ''");
+        } else {
+            where << QStringLiteral("L.LAGERORTTYP = :P3");
+            s.params << qMakePair(QStringLiteral("P3"), QVariant(req.typ));
+        }
     }
     const QString conditions = QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     const QString order = QStringLiteral(" ORDER BY L.LAGER, L.LAGERORT");

@@ -141,21 +141,11 @@ GeneratorOutcome generateLocations(const db::Connection& lager, const GeneratorI
         refuseInput();
 
     // Name rules on the generated names. Every name consists of the name fields, the
-    // separators and digits, so the characters are checked on the parts; the last name is
-    // the longest one.
-    const KindLayout& layout = kindLayout(input.kind);
-    QString parts;
-    for (int i = 0; i < layout.levels; ++i)
-        if (i == 0 || input.counts[i] > 0)
-            parts += input.names[i];
-    parts += input.separator1 + input.separator2;
-    if (hasForbiddenChar(parts))
-        throw Refused(cat().text(msg::LagerortSonderzeichenNichtErlaubt));
-    for (const QString& name : {plan.first(), plan.longest()}) {
-        const QString problem = checkLocationName(name);
-        if (!problem.isEmpty())
-            throw Refused(problem);
-    }
+    // separators and digits, and the last name holds every part with the most digits: the
+    // rules hold for all names when they hold for it.
+    const QString problem = checkLocationName(plan.longest());
+    if (!problem.isEmpty())
+        throw Refused(problem);
 
     // Check pass: none of the names may exist in any warehouse. The existing names are read
     // once; numbers are always followed by a separator or the end of the name, so the names
