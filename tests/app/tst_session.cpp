@@ -32,9 +32,14 @@ class TestSession : public QObject {
 
 private Q_SLOTS:
     void startsAndLoadsRows() {
-        test::TestInstallation inst;
+        test::TestInstallation inst(false, test::backendUnderTest(), /*productionNames=*/true);
         TOLVEX_REQUIRE_INSTALLATION(inst);
-        std::unique_ptr<app::Session> s = startWith(inst, inst.tollginiLines());
+        std::unique_ptr<app::Session> s;
+        try {
+            s = startWith(inst, inst.tollginiLines());
+        } catch (const app::StartError& e) {
+            QFAIL(qPrintable(e.messageKey + QLatin1Char(' ') + e.detail));
+        }
         QVERIFY(s);
         QVERIFY(s->lager().isOpen());
         QVERIFY(s->privat().isOpen());
@@ -65,7 +70,7 @@ private Q_SLOTS:
     void failingConnection() {
         QFETCH(int, line);
         QFETCH(QString, value);
-        test::TestInstallation inst;
+        test::TestInstallation inst(false, test::backendUnderTest(), /*productionNames=*/true);
         TOLVEX_REQUIRE_INSTALLATION(inst);
         QStringList lines = inst.tollginiLines();
         if (line == 0) {

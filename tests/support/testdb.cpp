@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -37,7 +38,9 @@ void dropServerDatabase(const db::ConnectionParams& p) {
         } catch (const db::DbError&) {
         }
     } else if (p.backend == db::Backend::FirebirdServer) {
-        QFile::remove(p.database); // the test server runs on this machine
+        // The test server runs on this machine.
+        QFile::remove(p.database);
+        QDir().rmdir(QFileInfo(p.database).absolutePath());
     }
 }
 
@@ -92,7 +95,8 @@ void prepareFirebird() {
     db::prepareEmbeddedFirebird();
 }
 
-TestInstallation::TestInstallation(bool demo, db::Backend backend) : m_backend(backend) {
+TestInstallation::TestInstallation(bool demo, db::Backend backend, bool productionNames)
+    : m_backend(backend) {
     prepareFirebird();
     const QString dir = m_dir.path();
     m_serverTag = uniqueName(QStringLiteral("t")).toLower();
@@ -128,8 +132,12 @@ TestInstallation::TestInstallation(bool demo, db::Backend backend) : m_backend(b
             p->user = env("TOLVEX_TEST_FB_USER", "SYSDBA");
             p->password = env("TOLVEX_TEST_FB_PASSWORD", "plumwheat");
         }
-        m_lager.database = fbDir + QLatin1Char('/') + m_serverTag + QStringLiteral("_TOLVEXLG.GDB");
-        m_kunden.database = fbDir + QLatin1Char('/') + m_serverTag + QStringLiteral("_TOLVEXKD.GDB");
+        // Each installation in a folder of its own: the customer database lies beside the
+        // warehouse database under its own name, as the program expects.
+        const QString folder = fbDir + QLatin1Char('/') + m_serverTag;
+        QDir().mkpath(folder);
+        m_lager.database = folder + QStringLiteral("/TOLVEXLG.GDB");
+        m_kunden.database = folder + QStringLiteral("/TOLVEXKD.GDB");
         break;
     }
     case db::Backend::MySql: {
@@ -147,8 +155,13 @@ TestInstallation::TestInstallation(bool demo, db::Backend backend) : m_backend(b
             p->user = env("TOLVEX_TEST_MYSQL_USER", "tolvex");
             p->password = env("TOLVEX_TEST_MYSQL_PASSWORD");
         }
-        m_lager.database = m_serverTag + QStringLiteral("_lg");
-        m_kunden.database = m_serverTag + QStringLiteral("_kd");
+        m_lager.database = productionNames ? QStringLiteral("Tolvexlg") : m_serverTag + QStringLiteral("_lg");
+        m_kunden.database =
+            productionNames ? QStringLiteral("Tolvexkd") : m_serverTag + QStringLiteral("_kd");
+        if (productionNames) {
+            dropServerDatabase(m_lager);
+            dropServerDatabase(m_kunden);
+        }
         break;
     }
     }

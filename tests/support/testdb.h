@@ -23,7 +23,10 @@ void prepareFirebird();
 // and settings rows; optionally with the demo data. Server databases are dropped at the end.
 class TestInstallation {
 public:
-    explicit TestInstallation(bool demo = false, db::Backend backend = backendUnderTest());
+    // With `productionNames` the MySQL databases get the names the program uses ("Tolvexlg",
+    // "Tolvexkd"; existing ones are dropped first), for tests of the start-up through Tollgini.txt.
+    explicit TestInstallation(bool demo = false, db::Backend backend = backendUnderTest(),
+                              bool productionNames = false);
     ~TestInstallation();
     TestInstallation(const TestInstallation&) = delete;
     TestInstallation& operator=(const TestInstallation&) = delete;
