@@ -1061,6 +1061,20 @@ inline constexpr char LagerortbestandNichtVerfuegbar[] = "lagerorte.nicht_verfue
 inline constexpr char LagerortZeileFehlt[] = "lagerorte.zeile_fehlt";
 // Der Lagerortbestand wurde inzwischen an einem anderen Arbeitsplatz ...
 inline constexpr char LagerortFrageErneut[] = "lagerorte.frage_erneut";
+// Dieser Artikel hat noch einen Lagerbestand - löschen ist nicht mögl...
+inline constexpr char ArtikelLagerbestandVorhanden[] = "artikel.lagerbestand_vorhanden";
+// Detailtabellen des Artikels konnten nicht gelöscht werden - löschen...
+inline constexpr char ArtikelDetailtabellenNichtGeloescht[] = "artikel.detailtabellen_nicht_geloescht";
+// Sie haben nicht das Recht, die Stammdaten zu ändern
+inline constexpr char ArtikelKeinRechtStammdaten[] = "artikel.kein_recht_stammdaten";
+// Der Artikel „%1“ ist nicht vorhanden.
+inline constexpr char ArtikelNichtVorhanden[] = "artikel.nicht_vorhanden";
+// „%1“ ist kein gültiger Wert für das Feld „%2“.
+inline constexpr char ArtikelUngueltigerWert[] = "artikel.ungueltiger_wert";
+// Das Feld „%1“ kann hier nicht geändert werden.
+inline constexpr char ArtikelFeldNichtAenderbar[] = "artikel.feld_nicht_aenderbar";
+// Fehlerhafter Parameter in Routine \"UDatensatzLoeschen\"
+inline constexpr char DatensatzLoeschenFehlerhafterParameter[] = "datensatzloeschen.fehlerhafter_parameter";
 
 struct KeyName {
     const char* key;
@@ -1124,6 +1138,13 @@ inline constexpr KeyName kAll[] = {
     {LagerortbestandNichtVerfuegbar, "LagerortbestandNichtVerfuegbar"},
     {LagerortZeileFehlt, "LagerortZeileFehlt"},
     {LagerortFrageErneut, "LagerortFrageErneut"},
+    {ArtikelLagerbestandVorhanden, "ArtikelLagerbestandVorhanden"},
+    {ArtikelDetailtabellenNichtGeloescht, "ArtikelDetailtabellenNichtGeloescht"},
+    {ArtikelKeinRechtStammdaten, "ArtikelKeinRechtStammdaten"},
+    {ArtikelNichtVorhanden, "ArtikelNichtVorhanden"},
+    {ArtikelUngueltigerWert, "ArtikelUngueltigerWert"},
+    {ArtikelFeldNichtAenderbar, "ArtikelFeldNichtAenderbar"},
+    {DatensatzLoeschenFehlerhafterParameter, "DatensatzLoeschenFehlerhafterParameter"},
 };
 
 } // namespace tolvex::msgkey
