@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -19,12 +20,57 @@ QString env(const char* name, const char* fallback = "") {
     return v.isEmpty() ? QString::fromLatin1(fallback) : v;
 }
 
-void createWithSchema(const db::ConnectionParams& p, db::DatabaseKind kind, bool demo) {
+void buildDatabase(const db::ConnectionParams& p, db::DatabaseKind kind, bool demo) {
     db::createDatabase(p);
     db::Connection c = db::Connection::open(p, uniqueName(QStringLiteral("setup")));
     db::createSchema(c, kind);
     if (demo)
         app::fillDemoData(c, kind);
+}
+
+// Firebird files of this machine (embedded, or on the local test server) are copied from a
+// template made once per process: creating a database and its tables takes seconds, a copy
+// of the detached file a few milliseconds.
+void createWithSchema(const db::ConnectionParams& p, db::DatabaseKind kind, bool demo) {
+    if (p.backend == db::Backend::MySql) {
+        buildDatabase(p, kind, demo);
+        return;
+    }
+    static QTemporaryDir templates;
+    const QString key =
+        QStringLiteral("%1-%2-%3")
+            .arg(p.backend == db::Backend::FirebirdServer ? QStringLiteral("srv") : QStringLiteral("emb"))
+            .arg(int(kind))
+            .arg(demo ? 1 : 0);
+    static QHash<QString, QString> made;
+    if (!made.contains(key)) {
+        db::ConnectionParams t = p;
+        // Server templates lie beside the server's databases, where the server may write.
+        const QString folder = p.backend == db::Backend::FirebirdServer
+                                   ? QFileInfo(p.database).absolutePath() + QStringLiteral("/../") +
+                                         uniqueName(QStringLiteral("tpl"))
+                                   : templates.path();
+        QDir().mkpath(folder);
+        t.database = QDir(folder).absoluteFilePath(key + QStringLiteral(".GDB"));
+        buildDatabase(t, kind, demo);
+        const QString copy = templates.path() + QLatin1Char('/') + key + QStringLiteral(".copy");
+        if (t.database != copy) {
+            QFile::remove(copy);
+            if (!QFile::copy(t.database, copy))
+                throw db::DbError(QStringLiteral("Testvorlage"),
+                                  QStringLiteral("Kopie misslungen: ") + t.database);
+            if (p.backend == db::Backend::FirebirdServer) {
+                QFile::remove(t.database);
+                QDir().rmdir(folder);
+            }
+        }
+        made.insert(key, copy);
+    }
+    QDir().mkpath(QFileInfo(p.database).absolutePath());
+    if (!QFile::copy(made.value(key), p.database))
+        throw db::DbError(QStringLiteral("Testvorlage"), QStringLiteral("Kopie misslungen: ") + p.database);
+    QFile::setPermissions(p.database, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup);
 }
 
 void dropServerDatabase(const db::ConnectionParams& p) {
