@@ -1075,6 +1075,34 @@ inline constexpr char ArtikelUngueltigerWert[] = "artikel.ungueltiger_wert";
 inline constexpr char ArtikelFeldNichtAenderbar[] = "artikel.feld_nicht_aenderbar";
 // Fehlerhafter Parameter in Routine \"UDatensatzLoeschen\"
 inline constexpr char DatensatzLoeschenFehlerhafterParameter[] = "datensatzloeschen.fehlerhafter_parameter";
+// Wareneingang
+inline constexpr char StornoArtWareneingang[] = "storno.wareneingang";
+// Warenausgang
+inline constexpr char StornoArtWarenausgang[] = "storno.warenausgang";
+// Möchten Sie den letzten %1 vom %2 mit einer Liefermenge von %3 wirk...
+inline constexpr char StornoFrage[] = "storno.frage";
+// Der letzte %1 vom %2 mit einer Liefermenge von %3 wurde gelöscht un...
+inline constexpr char StornoErledigt[] = "storno.erledigt";
+// Die letzte Warenbewegung dieses Artikels wurde inzwischen an einem ...
+inline constexpr char StornoGeaendert[] = "storno.geaendert";
+// Warenbewegungen werden eingelesen..
+inline constexpr char WarenbewegungenEinlesen[] = "warbew.einlesen";
+// Aktuelle Serien/Chargennummern (alle Artikel)
+inline constexpr char SerienTitelAktuellAlle[] = "serien.titel_aktuell_alle";
+// Aktuelle Serien/Chargennummern (aktueller Artikel)
+inline constexpr char SerienTitelAktuellArtikel[] = "serien.titel_aktuell_artikel";
+// Ausgebuchte Serien/Chargennummern (alle Artikel)
+inline constexpr char SerienTitelAltAlle[] = "serien.titel_alt_alle";
+// Ausgebuchte Serien/Chargennummern (aktueller Artikel)
+inline constexpr char SerienTitelAltArtikel[] = "serien.titel_alt_artikel";
+// < Alle Datenfelder >
+inline constexpr char SerienAlleDatenfelder[] = "serien.alle_datenfelder";
+// Die Filterung in dem Feld %1 lieferte kein Ergebnis\rEs werden wied...
+inline constexpr char SerienFilterKeinErgebnis[] = "serien.filter_kein_ergebnis";
+// Die Serien-/Chargenhaltbarkeitsüberwachung steht für bereits ausgeb...
+inline constexpr char SerienHaltbarkeitNurAktuelle[] = "serien.haltbarkeit_nur_aktuelle";
+// Möchten Sie den markierten Serien-/Chargendatensatz wirklich löschen?
+inline constexpr char SerienDatensatzLoeschen[] = "serien.datensatz_loeschen";
 
 struct KeyName {
     const char* key;
@@ -1145,6 +1173,20 @@ inline constexpr KeyName kAll[] = {
     {ArtikelUngueltigerWert, "ArtikelUngueltigerWert"},
     {ArtikelFeldNichtAenderbar, "ArtikelFeldNichtAenderbar"},
     {DatensatzLoeschenFehlerhafterParameter, "DatensatzLoeschenFehlerhafterParameter"},
+    {StornoArtWareneingang, "StornoArtWareneingang"},
+    {StornoArtWarenausgang, "StornoArtWarenausgang"},
+    {StornoFrage, "StornoFrage"},
+    {StornoErledigt, "StornoErledigt"},
+    {StornoGeaendert, "StornoGeaendert"},
+    {WarenbewegungenEinlesen, "WarenbewegungenEinlesen"},
+    {SerienTitelAktuellAlle, "SerienTitelAktuellAlle"},
+    {SerienTitelAktuellArtikel, "SerienTitelAktuellArtikel"},
+    {SerienTitelAltAlle, "SerienTitelAltAlle"},
+    {SerienTitelAltArtikel, "SerienTitelAltArtikel"},
+    {SerienAlleDatenfelder, "SerienAlleDatenfelder"},
+    {SerienFilterKeinErgebnis, "SerienFilterKeinErgebnis"},
+    {SerienHaltbarkeitNurAktuelle, "SerienHaltbarkeitNurAktuelle"},
+    {SerienDatensatzLoeschen, "SerienDatensatzLoeschen"},
 };
 
 } // namespace tolvex::msgkey
