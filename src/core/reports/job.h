@@ -9,10 +9,11 @@ namespace tolvex::reports {
 
 // What a data-bound job does besides defining the columns of each row as fields.
 struct JobHooks {
+    using LineFields = std::function<void(Scope&, const RowSource&)>;
     // Defines the variables before each page, with the fields of the record that starts it.
     std::function<void(Scope&)> pageVariables;
     // Adds fields of its own to each row (for example "@Kundenname").
-    std::function<void(Scope&, const RowSource&)> lineFields;
+    LineFields lineFields;
     // Progress in per cent of the rows (-1 when the number of rows is unknown);
     // returning false cancels the job.
     std::function<bool(int percent)> progress;

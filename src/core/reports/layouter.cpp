@@ -280,7 +280,7 @@ struct Layouter::Impl {
         values->fill(0.0, tl.columns.size());
         for (int c = 0; c < tl.columns.size(); ++c) {
             const Column& col = tl.columns[c];
-            PageItem item = cell(tl, c, out.height, tl.font, col.align);
+            PageItem item = cell(tl, c, tl.table->rowHeight, tl.font, col.align);
             item.value = col.compiled.evaluate(scope);
             item.format = col.format;
             if (col.sum)
@@ -630,6 +630,8 @@ struct Layouter::Impl {
         scope.setSystem(QStringLiteral("LfdNr"), running);
 
         Chunk c;
+        if (!run.headerPrinted && !t.caption.isEmpty())
+            c.bands.append(textLine(tl, BandRole::GroupHeader, t.caption));
         if (!run.headerPrinted && t.header)
             c.bands.append(columnHeaderBand(tl));
         if (change >= 0) {
@@ -714,10 +716,14 @@ struct Layouter::Impl {
         const Table& t = *tl.table;
         if (run.grouped)
             addGroupFooters(run, 0);
-        if (run.rows == 0 && tl.level == 0 && t.header) {
+        if (run.rows == 0 && tl.level == 0 && (t.header || !t.caption.isEmpty())) {
             Chunk c;
-            c.bands.append(columnHeaderBand(tl));
-            c.height = c.bands.front().height;
+            if (!t.caption.isEmpty())
+                c.bands.append(textLine(tl, BandRole::GroupHeader, t.caption));
+            if (t.header)
+                c.bands.append(columnHeaderBand(tl));
+            for (const PlacedBand& b : c.bands)
+                c.height += b.height;
             c.counts = false;
             pending.append(c);
         }
