@@ -20,6 +20,7 @@ cleanup() {
   rm -rf "$TOLVEX_TEST_ROOT"
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 
 bash scripts/firebird-server.sh start
 bash scripts/mariadb-server.sh start
