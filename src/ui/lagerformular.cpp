@@ -1,0 +1,693 @@
+#include "lagerformular.h"
+
+#include "dialogs.h"
+#include "lagerdefinitionformular.h"
+#include "settings/messages.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+
+namespace tolvex::ui {
+
+using namespace locations;
+
+namespace {
+
+const auto& cat() {
+    return settings::MessageCatalogue::builtIn();
+}
+
+// The current row of a grid stays visible (sky blue) while the grid has no focus.
+void markCurrentRowWhenInactive(QTableView* grid) {
+    QPalette p = grid->palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xA6, 0xCA, 0xF0));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black));
+    grid->setPalette(p);
+}
+
+void showRefused(QWidget* parent, const Refused& r) {
+    switch (r.severity()) {
+    case Refused::Severity::Information:
+        inform(parent, r.text());
+        break;
+    case Refused::Severity::Warning:
+        warn(parent, r.text());
+        break;
+    case Refused::Severity::Error:
+        showError(parent, r.text());
+        break;
+    }
+}
+
+} // namespace
+
+// The location type offers the values of LAGERORTTYP, sorted, read each time its list opens;
+// other values may be typed.
+class LagerTypComboBox : public QComboBox {
+public:
+    LagerTypComboBox(const db::Connection& lager, QWidget* parent) : QComboBox(parent), m_lager(lager) {
+        setEditable(true);
+        setInsertPolicy(QComboBox::NoInsert);
+    }
+    void showPopup() override {
+        const QString text = currentText();
+        blockSignals(true);
+        clear();
+        try {
+            addItems(locationTypes(m_lager));
+        } catch (const db::DbError&) {
+        }
+        setEditText(text);
+        blockSignals(false);
+        QComboBox::showPopup();
+    }
+
+private:
+    const db::Connection& m_lager;
+};
+
+LagerFormular::LagerFormular(app::Session& session, QWidget* parent)
+    : QMainWindow(parent), m_session(session) {
+    setObjectName(QStringLiteral("LagerFormular"));
+    setWindowTitle(QStringLiteral("TOLVEX Lager 2 - Lagerorte"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_model = new LocationMasterModel(this);
+    m_articles = new ArticlesAtLocationModel(this);
+    buildUi();
+    load(masterStatement(), {});
+    modeChanged();
+    resize(1000, 640);
+}
+
+LagerFormular::~LagerFormular() = default;
+
+void LagerFormular::buildUi() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    setCentralWidget(central);
+
+    // Navigator
+    QToolBar* nav = addToolBar(QStringLiteral("Navigator"));
+    nav->setObjectName(QStringLiteral("DBNavigatorLager"));
+    auto action = [&](const char* name, const QString& text, const QString& tip) {
+        auto* a = nav->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(tip);
+        return a;
+    };
+    m_first = action("NavErster", QStringLiteral("|<"), QStringLiteral("Erster Datensatz"));
+    m_prior = action("NavVoriger", QStringLiteral("<"), QStringLiteral("Voriger Datensatz"));
+    m_next = action("NavNaechster", QStringLiteral(">"), QStringLiteral("Nächster Datensatz"));
+    m_last = action("NavLetzter", QStringLiteral(">|"), QStringLiteral("Letzter Datensatz"));
+    m_insert = action("NavEinfuegen", QStringLiteral("+"), QStringLiteral("Datensatz einfügen"));
+    m_delete = action("NavLoeschen", QStringLiteral("-"), QStringLiteral("Datensatz löschen"));
+    m_post = action("NavSpeichern", QStringLiteral("✓"), QStringLiteral("Datensatz speichern"));
+    m_cancel = action("NavAbbrechen", QStringLiteral("X"), QStringLiteral("Bearbeitung abbrechen"));
+    m_refresh = action("NavAktualisieren", QStringLiteral("↻"), QStringLiteral("Daten aktualisieren"));
+    connect(m_first, &QAction::triggered, this, [this] { move(0); });
+    connect(m_prior, &QAction::triggered, this, [this] { move(currentRow() - 1); });
+    connect(m_next, &QAction::triggered, this, [this] { move(currentRow() + 1); });
+    connect(m_last, &QAction::triggered, this, [this] { move(m_model->rowCount() - 1); });
+    connect(m_insert, &QAction::triggered, this, &LagerFormular::insert);
+    connect(m_delete, &QAction::triggered, this, &LagerFormular::remove);
+    connect(m_post, &QAction::triggered, this, &LagerFormular::post);
+    connect(m_cancel, &QAction::triggered, this, &LagerFormular::cancel);
+    connect(m_refresh, &QAction::triggered, this, &LagerFormular::refresh);
+
+    nav->addSeparator();
+    auto* suchen = nav->addAction(QStringLiteral("Lagerort suchen"));
+    suchen->setObjectName(QStringLiteral("SpeedBtnLagerortSuchen"));
+    connect(suchen, &QAction::triggered, this, [this] {
+        m_pages->setCurrentIndex(1);
+        m_searchText->setFocus();
+    });
+    auto* generator = nav->addAction(QStringLiteral("Lager Definition"));
+    generator->setObjectName(QStringLiteral("SpeedBtnLagerDefinition"));
+    generator->setToolTip(QStringLiteral("Lagerorte nach einem Schema erstellen"));
+    connect(generator, &QAction::triggered, this, &LagerFormular::openGenerator);
+
+    buildSearchPanel(central, layout);
+
+    m_pages = new QTabWidget(central);
+    m_pages->setObjectName(QStringLiteral("PageControlLager"));
+    m_pages->addTab(buildFormPage(), QStringLiteral("Lagerorte"));
+    m_pages->addTab(buildGridPage(), QStringLiteral("Tabellarisch"));
+    m_pages->addTab(buildArticlesPage(), QStringLiteral("Zugeordnete Artikel"));
+    layout->addWidget(m_pages, 1);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        // The grid page offers only moving and refreshing.
+        const bool grid = m_pages->currentIndex() == 1;
+        for (QAction* a : {m_insert, m_delete, m_post, m_cancel})
+            a->setVisible(!grid);
+        if (m_pages->currentIndex() == 2)
+            refreshArticles();
+    });
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatusLagerort"));
+    statusBar()->addWidget(m_status, 1);
+}
+
+void LagerFormular::buildSearchPanel(QWidget* parent, QBoxLayout* layout) {
+    auto* box = new QGroupBox(QStringLiteral("Suchmodus"), parent);
+    auto* row = new QHBoxLayout(box);
+    m_mode = new QComboBox(box);
+    m_mode->setObjectName(QStringLiteral("CmbBoxLagerSuchmodus"));
+    m_mode->addItems({QStringLiteral("Suchen"), QStringLiteral("Filter/Exakt"),
+                      QStringLiteral("Filter/Teilstring"), QStringLiteral("Freie Lagerorte"),
+                      QStringLiteral("Gesp.Lagerorte")});
+    m_searchText = new QLineEdit(box);
+    m_searchText->setObjectName(QStringLiteral("EditLagerSuchen"));
+    m_searchField = new QComboBox(box);
+    m_searchField->setObjectName(QStringLiteral("CmbBoxLagerSuchfeld"));
+    m_searchButton = new QPushButton(QStringLiteral("Suchen"), box);
+    m_searchButton->setObjectName(QStringLiteral("BtnLagerSuchen"));
+    m_filterOff = new QPushButton(QStringLiteral("&Filter aus"), box);
+    m_filterOff->setObjectName(QStringLiteral("BtnLagerFilterAus"));
+    m_filterOff->setAutoFillBackground(true);
+    m_filterPanel = new QLabel(box);
+    m_filterPanel->setObjectName(QStringLiteral("PanelLagerFilter"));
+    row->addWidget(m_mode);
+    row->addWidget(m_searchText, 1);
+    row->addWidget(m_searchField);
+    row->addWidget(m_searchButton);
+    row->addWidget(m_filterOff);
+    row->addWidget(m_filterPanel);
+    layout->addWidget(box);
+    m_notice = new QLabel(parent);
+    m_notice->setObjectName(QStringLiteral("LabelLagerMeldung"));
+    layout->addWidget(m_notice);
+
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &LagerFormular::modeChanged);
+    connect(m_searchText, &QLineEdit::textChanged, this, &LagerFormular::searchTextChanged);
+    connect(m_searchField, &QComboBox::currentIndexChanged, this, &LagerFormular::searchTextChanged);
+    connect(m_searchText, &QLineEdit::returnPressed, this, [this] {
+        if (m_searchButton->isEnabled())
+            searchClicked();
+    });
+    connect(m_searchButton, &QPushButton::clicked, this, &LagerFormular::searchClicked);
+    connect(m_filterOff, &QPushButton::clicked, this, &LagerFormular::filterOff);
+}
+
+QWidget* LagerFormular::buildFormPage() {
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    m_lager = new QSpinBox(page);
+    m_lager->setObjectName(QStringLiteral("DBEditLager"));
+    m_lager->setRange(0, kLastWarehouse);
+    m_lager->setToolTip(QStringLiteral("Die Lagernummer kann nach dem Speichern nicht mehr geändert werden"));
+    m_ort = new QLineEdit(page);
+    m_ort->setObjectName(QStringLiteral("DBEditLagerort"));
+    m_ort->setMaxLength(kLocationNameWidth);
+    m_ort->setToolTip(
+        QStringLiteral("Die Lagerortbezeichnung kann nach dem Speichern nicht mehr geändert werden"));
+    m_beschreibung = new QLineEdit(page);
+    m_beschreibung->setObjectName(QStringLiteral("DBEditLagerortbeschreibung"));
+    m_beschreibung2 = new QLineEdit(page);
+    m_beschreibung2->setObjectName(QStringLiteral("DBEditLagerortbeschreibung2"));
+    m_typ = new LagerTypComboBox(m_session.lager(), page);
+    m_typ->setObjectName(QStringLiteral("DBCmbBoxLagerorttyp"));
+    m_bestandMax = new QLineEdit(page);
+    m_bestandMax->setObjectName(QStringLiteral("DBEditBestandMax"));
+    m_gesperrt = new QCheckBox(QStringLiteral("Lagerort gesperrt"), page);
+    m_gesperrt->setObjectName(QStringLiteral("DBCheckBoxGesperrt"));
+    m_gesperrt->setToolTip(QStringLiteral("Sperrt den Lagerort für Warenein- und -ausgang"));
+    m_blocklager = new QCheckBox(QStringLiteral("Blocklager"), page);
+    m_blocklager->setObjectName(QStringLiteral("DBCheckBoxBlocklager"));
+    m_datum = new QLabel(page);
+    form->addRow(QStringLiteral("Lager"), m_lager);
+    form->addRow(QStringLiteral("Lagerort"), m_ort);
+    form->addRow(QStringLiteral("Lagerortbeschreibung"), m_beschreibung);
+    form->addRow(QStringLiteral("Lagerortbeschreibung2"), m_beschreibung2);
+    form->addRow(QStringLiteral("Lagerorttyp"), m_typ);
+    form->addRow(QStringLiteral("Max. Lagerortbestand"), m_bestandMax);
+    form->addRow(QString(), m_gesperrt);
+    form->addRow(QString(), m_blocklager);
+    for (int i = 0; i < 4; ++i) {
+        m_freifeld[i] = new QLineEdit(page);
+        m_freifeld[i]->setObjectName(QStringLiteral("DBEditFreifeld%1").arg(i + 1));
+        form->addRow(QStringLiteral("Freifeld%1").arg(i + 1), m_freifeld[i]);
+    }
+    form->addRow(QStringLiteral("Datum"), m_datum);
+
+    for (QLineEdit* e : {m_ort, m_beschreibung, m_beschreibung2, m_bestandMax, m_freifeld[0], m_freifeld[1],
+                         m_freifeld[2], m_freifeld[3]})
+        connect(e, &QLineEdit::textEdited, this, &LagerFormular::fieldEdited);
+    connect(m_typ, &QComboBox::editTextChanged, this, [this] {
+        if (!m_loading && m_typ->hasFocus())
+            fieldEdited();
+    });
+    connect(m_typ, &QComboBox::activated, this, &LagerFormular::fieldEdited);
+    connect(m_lager, &QSpinBox::valueChanged, this, [this] {
+        if (!m_loading)
+            fieldEdited();
+    });
+    for (QCheckBox* c : {m_gesperrt, m_blocklager})
+        connect(c, &QCheckBox::clicked, this, &LagerFormular::fieldEdited);
+    connect(m_gesperrt, &QCheckBox::toggled, this, &LagerFormular::updateBlockedLabel);
+    return page;
+}
+
+QWidget* LagerFormular::buildGridPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_grid = new QTableView(page);
+    m_grid->setObjectName(QStringLiteral("DBGridLager"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    markCurrentRowWhenInactive(m_grid);
+    layout->addWidget(m_grid);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &LagerFormular::currentRowChanged);
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(0); });
+    return page;
+}
+
+QWidget* LagerFormular::buildArticlesPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Artikel an diesem Lagerort"), page));
+    m_articleGrid = new QTableView(page);
+    m_articleGrid->setObjectName(QStringLiteral("DBGridLagerArtikel"));
+    m_articleGrid->setModel(m_articles);
+    m_articleGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_articleGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_articleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    markCurrentRowWhenInactive(m_articleGrid);
+    layout->addWidget(m_articleGrid, 1);
+    m_sums = new QLabel(page);
+    m_sums->setObjectName(QStringLiteral("LabelLagerSummen"));
+    layout->addWidget(m_sums);
+    auto* buttons = new QHBoxLayout;
+    auto* summe = new QPushButton(QStringLiteral("Summe"), page);
+    summe->setObjectName(QStringLiteral("BtnLagerSumme"));
+    auto* zeigen = new QPushButton(QStringLiteral("Artikel zeigen"), page);
+    zeigen->setObjectName(QStringLiteral("BtnLagerArtikelZeigen"));
+    buttons->addWidget(summe);
+    buttons->addWidget(zeigen);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(summe, &QPushButton::clicked, this, &LagerFormular::summe);
+    connect(zeigen, &QPushButton::clicked, this, &LagerFormular::artikelZeigen);
+    return page;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void LagerFormular::load(const Statement& statement, const LocationRef& keep) {
+    m_statement = statement;
+    m_loading = true;
+    m_model->load(m_session.lager(), statement);
+    m_loading = false;
+    const int row = keep.ort.isEmpty() ? 0 : m_model->find(keep);
+    m_shownRow = -2;
+    setCurrentRow(row >= 0 ? row : 0);
+}
+
+void LagerFormular::refresh() {
+    if (m_state != State::Browse && !post())
+        return;
+    try {
+        load(m_statement, currentLocation());
+    } catch (const db::DbError& e) {
+        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+    }
+}
+
+void LagerFormular::showLocation(const LocationRef& ref) {
+    if (m_filterActive)
+        filterOff();
+    load(masterStatement(), ref);
+    m_pages->setCurrentIndex(0);
+}
+
+LocationRef LagerFormular::currentLocation() const {
+    return m_model->ref(currentRow());
+}
+
+int LagerFormular::currentRow() const {
+    const QModelIndex i = m_grid->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void LagerFormular::setCurrentRow(int row) {
+    if (m_model->rowCount() == 0) {
+        m_grid->setCurrentIndex({});
+        currentRowChanged();
+        return;
+    }
+    row = std::clamp(row, 0, m_model->rowCount() - 1);
+    const int column = std::max(0, m_grid->currentIndex().column());
+    m_grid->setCurrentIndex(m_model->index(row, column));
+    m_grid->selectRow(row);
+    if (m_shownRow != row)
+        currentRowChanged();
+}
+
+void LagerFormular::move(int row) {
+    if (m_state != State::Browse && !post())
+        return;
+    setCurrentRow(row);
+}
+
+void LagerFormular::currentRowChanged() {
+    const int row = currentRow();
+    if (row == m_shownRow)
+        return;
+    if (m_state != State::Browse && m_shownRow >= 0) {
+        // Leaving an edited row saves it, as the navigator does; a refused save stays.
+        const int target = row;
+        QSignalBlocker block(m_grid->selectionModel());
+        m_grid->setCurrentIndex(m_model->index(m_shownRow, 0));
+        if (!post())
+            return;
+        setCurrentRow(target);
+        return;
+    }
+    m_shownRow = row;
+    showRecord(m_model->record(row));
+    m_status->setText(cat().text(msgkey::LagerStatusLagerort) + QString::number(row + 1));
+    if (m_pages->currentIndex() == 2)
+        refreshArticles();
+}
+
+void LagerFormular::showRecord(const LocationRecord& r) {
+    m_loading = true;
+    const QLocale german(QLocale::German, QLocale::Germany);
+    m_lager->setValue(r.lager);
+    m_ort->setText(r.ort);
+    m_beschreibung->setText(r.beschreibung);
+    m_beschreibung2->setText(r.beschreibung2);
+    m_typ->setEditText(r.typ);
+    m_bestandMax->setText(r.bestandMax == 0 ? QString() : plainNumber(r.bestandMax));
+    m_gesperrt->setChecked(r.gesperrt);
+    m_blocklager->setChecked(r.blocklager);
+    for (int i = 0; i < 4; ++i)
+        m_freifeld[i]->setText(r.freifeld[i]);
+    m_datum->setText(r.datum.isValid() ? r.datum.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+    m_loading = false;
+    updateBlockedLabel(r.gesperrt);
+    setState(State::Browse);
+}
+
+bool LagerFormular::readForm(LocationRecord* r) {
+    r->lager = m_lager->value();
+    r->ort = m_ort->text();
+    r->beschreibung = m_beschreibung->text();
+    r->beschreibung2 = m_beschreibung2->text();
+    r->typ = m_typ->currentText();
+    const QString max = m_bestandMax->text().trimmed();
+    r->bestandMax = 0;
+    if (!max.isEmpty()) {
+        bool ok = false;
+        r->bestandMax = QLocale(QLocale::German, QLocale::Germany).toDouble(max, &ok);
+        if (!ok) {
+            showError(this, cat().text(msgkey::CliKeineZahl).arg(max));
+            m_bestandMax->setFocus();
+            return false;
+        }
+    }
+    r->gesperrt = m_gesperrt->isChecked();
+    r->blocklager = m_blocklager->isChecked();
+    for (int i = 0; i < 4; ++i)
+        r->freifeld[i] = m_freifeld[i]->text();
+    return true;
+}
+
+void LagerFormular::setState(State s) {
+    m_state = s;
+    const bool editing = s != State::Browse;
+    m_post->setEnabled(editing);
+    m_cancel->setEnabled(editing);
+    m_insert->setEnabled(!editing);
+    m_delete->setEnabled(!editing && m_model->rowCount() > 0);
+    // Warehouse and name can be given only to a new row; their hints show only then... hidden.
+    const bool inserting = s == State::Insert;
+    m_lager->setReadOnly(!inserting);
+    m_ort->setReadOnly(!inserting);
+    m_lager->setToolTip(
+        inserting ? QString()
+                  : QStringLiteral("Die Lagernummer kann nach dem Speichern nicht mehr geändert werden"));
+    m_ort->setToolTip(
+        inserting ? QString()
+                  : QStringLiteral("Die Lagerortbezeichnung kann nach dem Speichern nicht mehr geändert "
+                                   "werden"));
+}
+
+void LagerFormular::fieldEdited() {
+    if (m_loading || m_state != State::Browse)
+        return;
+    if (m_model->rowCount() == 0) {
+        insert();
+        return;
+    }
+    setState(State::Edit);
+}
+
+void LagerFormular::updateBlockedLabel(bool blocked) {
+    QPalette p = m_gesperrt->palette();
+    p.setColor(QPalette::WindowText, blocked ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    m_gesperrt->setPalette(p);
+}
+
+void LagerFormular::insert() {
+    if (m_state != State::Browse && !post())
+        return;
+    m_pages->setCurrentIndex(0);
+    LocationRecord blank; // warehouse 0, not blocked, no Blocklager
+    showRecord(blank);
+    setState(State::Insert);
+    m_lager->setFocus();
+}
+
+bool LagerFormular::post() {
+    if (m_state == State::Browse)
+        return true;
+    LocationRecord r;
+    if (!readForm(&r))
+        return false;
+    try {
+        if (m_state == State::Insert)
+            createLocation(m_session.lager(), r);
+        else
+            updateLocation(m_session.lager(), r);
+    } catch (const Refused& e) {
+        showRefused(this, e);
+        if (m_state == State::Insert)
+            m_ort->setFocus();
+        return false;
+    } catch (const db::DbError& e) {
+        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        return false;
+    }
+    setState(State::Browse);
+    load(m_statement, r.ref());
+    Q_EMIT locationsChanged();
+    return true;
+}
+
+void LagerFormular::cancel() {
+    setState(State::Browse);
+    m_shownRow = -2;
+    setCurrentRow(std::max(0, currentRow()));
+}
+
+void LagerFormular::remove() {
+    const int row = currentRow();
+    if (m_state != State::Browse || row < 0)
+        return;
+    if (!askYesNo(this, cat().text(msg::LagerortLoeschen)))
+        return;
+    try {
+        deleteLocation(m_session.lager(), m_model->ref(row));
+    } catch (const Refused& e) {
+        showRefused(this, e);
+        return;
+    } catch (const db::DbError& e) {
+        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        return;
+    }
+    load(m_statement, m_model->ref(row + 1 < m_model->rowCount() ? row + 1 : row - 1));
+    Q_EMIT locationsChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SearchMode LagerFormular::searchMode() const {
+    return SearchMode(m_mode->currentIndex());
+}
+
+void LagerFormular::modeChanged() {
+    const SearchMode mode = searchMode();
+    m_searchField->blockSignals(true);
+    m_searchField->clear();
+    if (mode == SearchMode::Suchen)
+        m_searchField->addItem(QStringLiteral("< Alle Datenfelder >"));
+    for (const MasterColumn& c : masterColumns())
+        m_searchField->addItem(c.name);
+    m_searchField->setCurrentIndex(0);
+    m_searchField->blockSignals(false);
+    const bool fixed = mode == SearchMode::FreieLagerorte || mode == SearchMode::GesperrteLagerorte;
+    m_searchText->setEnabled(!fixed);
+    m_searchField->setEnabled(!fixed);
+    searchTextChanged();
+}
+
+void LagerFormular::searchTextChanged() {
+    const SearchMode mode = searchMode();
+    const bool fixed = mode == SearchMode::FreieLagerorte || mode == SearchMode::GesperrteLagerorte;
+    m_searchButton->setEnabled(fixed || !m_searchText->text().isEmpty());
+    m_searchButton->setText(QStringLiteral("Suchen"));
+    m_restart = true;
+}
+
+void LagerFormular::searchClicked() {
+    if (m_state != State::Browse && !post())
+        return;
+    if (searchMode() == SearchMode::Suchen)
+        stepSearch();
+    else
+        applyFilter();
+}
+
+void LagerFormular::stepSearch() {
+    if (m_filterActive)
+        filterOff();
+    QList<FieldType> types;
+    for (const MasterColumn& c : masterColumns())
+        types << c.type;
+    const int field = m_searchField->currentIndex() - 1; // first entry: all fields
+    const QModelIndex current = m_grid->currentIndex();
+    const auto hit =
+        gridSearch(*m_model, types, m_searchText->text(), field, current.isValid() ? current.row() : -1,
+                   field >= 0 ? field : (current.isValid() ? current.column() : 0), m_restart);
+    if (!hit) {
+        m_restart = true;
+        m_searchButton->setText(QStringLiteral("Suchen"));
+        inform(this, cat().text(msg::SuchbegriffNichtGefunden));
+        return;
+    }
+    m_restart = false;
+    m_searchButton->setText(QStringLiteral("Weiter"));
+    m_grid->setFocus();
+    m_grid->setCurrentIndex(m_model->index(hit->row, hit->column));
+    m_grid->selectRow(hit->row);
+    m_grid->setCurrentIndex(m_model->index(hit->row, hit->column));
+}
+
+void LagerFormular::applyFilter() {
+    const MasterFilter filter{searchMode(), m_searchField->currentText(), m_searchText->text()};
+    if (!m_filterActive)
+        m_beforeFilter = currentLocation();
+    Statement s;
+    try {
+        s = filterStatement(m_session.lager().dialect(), filter);
+        load(s, {});
+    } catch (const Refused& e) {
+        showRefused(this, e);
+        filterOff();
+        return;
+    } catch (const db::DbError& e) {
+        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        filterOff();
+        return;
+    }
+    if (m_model->rowCount() == 0) {
+        inform(this, emptyFilterMessage(filter));
+        filterOff();
+        return;
+    }
+    setFilterIndication(true, filterNotice(filter.mode));
+}
+
+void LagerFormular::filterOff() {
+    const LocationRef back = m_filterActive ? m_beforeFilter : currentLocation();
+    setFilterIndication(false);
+    try {
+        load(masterStatement(), back);
+    } catch (const db::DbError& e) {
+        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+    }
+    m_searchText->clear();
+}
+
+void LagerFormular::setFilterIndication(bool on, const QString& notice) {
+    m_filterActive = on;
+    m_filterPanel->setText(on ? cat().text(msgkey::LagerFilterAktiv) : QString());
+    m_filterOff->setStyleSheet(on ? QStringLiteral("background-color: red;") : QString());
+    m_notice->setText(notice);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void LagerFormular::refreshArticles() {
+    const int row = currentRow();
+    if (row < 0) {
+        m_articles->setRows({});
+        m_sums->clear();
+        return;
+    }
+    try {
+        m_articles->setRows(articlesAt(m_session.lager(), m_model->ref(row)));
+        m_sums->setText(sumsOf(m_articles->rows()).line());
+    } catch (const db::DbError&) {
+        m_articles->setRows({});
+        m_sums->setText(cat().text(msgkey::LagerSummenFehler));
+    }
+}
+
+void LagerFormular::summe() {
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    try {
+        const std::optional<double> sum = stockSumAt(m_session.lager(), m_model->ref(row));
+        if (!sum)
+            inform(this, cat().text(msgkey::LagerortOhneArtikel));
+        else
+            inform(this, cat().text(msgkey::LagerortSummeBestaende) + plainNumber(*sum));
+    } catch (const db::DbError& e) {
+        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+    }
+}
+
+void LagerFormular::artikelZeigen() {
+    const QModelIndex i = m_articleGrid->currentIndex();
+    if (!i.isValid())
+        return;
+    Q_EMIT showArticle(m_articles->rows().at(i.row()).artikelnummer);
+}
+
+void LagerFormular::openGenerator() {
+    auto* w = findChild<LagerDefinitionFormular*>();
+    if (!w) {
+        w = new LagerDefinitionFormular(m_session, this);
+        connect(w, &LagerDefinitionFormular::locationsCreated, this, [this] {
+            refresh();
+            Q_EMIT locationsChanged();
+        });
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace tolvex::ui
