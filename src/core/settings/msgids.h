@@ -1103,6 +1103,78 @@ inline constexpr char SerienFilterKeinErgebnis[] = "serien.filter_kein_ergebnis"
 inline constexpr char SerienHaltbarkeitNurAktuelle[] = "serien.haltbarkeit_nur_aktuelle";
 // Möchten Sie den markierten Serien-/Chargendatensatz wirklich löschen?
 inline constexpr char SerienDatensatzLoeschen[] = "serien.datensatz_loeschen";
+// Sie haben keine WE/WA Buchungsrechte
+inline constexpr char KeineWeWaBuchungsrechte[] = "buchung.keine_rechte";
+// Bitte geben Sie einen numerischen Wert im Datenfeld Menge für die P...
+inline constexpr char PalettenNichtNumerisch[] = "buchung.paletten_nicht_numerisch";
+// Bitte geben Sie einen numerischen Wert größer 0 im Datenfeld Menge ...
+inline constexpr char PalettenGroesserNull[] = "buchung.paletten_groesser_null";
+// Die Wareneingangsmenge überschreitet den maximalen Lagerortbestand ...
+inline constexpr char WareneingangsmengeUeberschreitetMaximum[] = "buchung.kapazitaet_ueberschritten";
+// Bei der Lagerortvorschlag-Einstellung \"Alle freien (dto., max. Men...
+inline constexpr char MengeNurEins[] = "buchung.menge_nur_eins";
+// Bitte geben Sie ein gültiges Wareneingangsdatum ein
+inline constexpr char WareneingangsdatumUngueltig[] = "buchung.wareneingangsdatum_ungueltig";
+// Bitte geben Sie ein gültiges Umbuchungsdatum ein
+inline constexpr char UmbuchungsdatumUngueltig[] = "buchung.umbuchungsdatum_ungueltig";
+// Bestand für diesen Artikel sinkt auf Null..
+inline constexpr char BestandSinktAufNull[] = "buchung.bestand_sinkt_auf_null";
+// Bestand für diesen Artikel sinkt unter Null - trotzden buchen?
+inline constexpr char BestandSinktUnterNull[] = "buchung.bestand_sinkt_unter_null";
+// Warenausgang nicht gebucht..
+inline constexpr char WarenausgangNichtGebucht[] = "buchung.warenausgang_nicht_gebucht";
+// Der Lagerortbestand sinkt unter 0 - möchten Sie den Warenausgang tr...
+inline constexpr char LagerortbestandUnterNullWarenausgang[] = "buchung.lagerortbestand_unter_null";
+// Warenausgang abgebrochen\rDie vorhandene Lagerortmenge wurde jetzt ...
+inline constexpr char WarenausgangAbgebrochen[] = "buchung.warenausgang_abgebrochen";
+// Wareneingang gebucht..\rmöchten Sie einen weiteren Wareneingang für...
+inline constexpr char WareneingangWeiterer[] = "buchung.wareneingang_weiterer";
+// Warenausgang gebucht..\rmöchten Sie einen weiteren Warenausgang für...
+inline constexpr char WarenausgangWeiterer[] = "buchung.warenausgang_weiterer";
+// Warenumbuchung durchgeführt..\rmöchten Sie eine weitere Warenumbuch...
+inline constexpr char WarenumbuchungWeitere[] = "buchung.warenumbuchung_weitere";
+// Möchten Sie die Warenumbuchung durchführen
+inline constexpr char WarenumbuchungDurchfuehren[] = "buchung.warenumbuchung_durchfuehren";
+// Bitte wählen Sie den Ausgangslagerort
+inline constexpr char AusgangslagerortWaehlen[] = "buchung.ausgangslagerort_waehlen";
+// Bitte wählen Sie noch den Eingangslagerort
+inline constexpr char EingangslagerortWaehlen[] = "buchung.eingangslagerort_waehlen";
+// Bitte wählen Sie einen gültigen Ausgangslagerort aus
+inline constexpr char AusgangslagerortUngueltig[] = "buchung.ausgangslagerort_ungueltig";
+// Die Lagernummer ist ungültig - bitte wählen Sie einen anderen Ausga...
+inline constexpr char AusgangslagerNummerUngueltig[] = "buchung.ausgangslager_nummer_ungueltig";
+// Bitte wählen Sie einen gültigen Eingangslagerort aus
+inline constexpr char EingangslagerortUngueltig[] = "buchung.eingangslagerort_ungueltig";
+// Die Lagernummer ist ungültig - bitte wählen Sie einen anderen Einga...
+inline constexpr char EingangslagerNummerUngueltig[] = "buchung.eingangslager_nummer_ungueltig";
+// Fehlercode 1 beim Buchen der Stückliste
+inline constexpr char StuecklisteFehlercode1[] = "buchung.stueckliste_fehlercode1";
+// Fehlercode 2 beim Buchen der Stückliste
+inline constexpr char StuecklisteFehlercode2[] = "buchung.stueckliste_fehlercode2";
+// Folgende Artikel wurden nicht an ihren Hauptlagerort zurückgebucht ...
+inline constexpr char HauptlagerortUebersprungen[] = "buchung.hauptlagerort_uebersprungen";
+// Die Serien-/Chargennummer
+inline constexpr char SerienNummerAnfang[] = "serienbuchung.nummer_anfang";
+//  ist schon vorhanden - bitte ändern Sie diese Nummer in der Tabelle
+inline constexpr char SerienSchonVorhanden[] = "serienbuchung.schon_vorhanden";
+//  ist mehrfach vorhanden - bitte ändern Sie diese Nummer in der Tabelle
+inline constexpr char SerienMehrfachVorhanden[] = "serienbuchung.mehrfach_vorhanden";
+// Bitte geben Sie einen numerischen Wert im Serien-/Chargen Datenfeld...
+inline constexpr char SerienMengeNichtNumerisch[] = "serienbuchung.menge_nicht_numerisch";
+// Bitte geben Sie einen numerischen Wert größer 0 im Serien-/Chargen ...
+inline constexpr char SerienMengeGroesserNull[] = "serienbuchung.menge_groesser_null";
+// Bitte geben Sie ein gültiges Serien-/Chargen \"Haltbarkeitsdatum\" ein
+inline constexpr char SerienHaltbarkeitUngueltig[] = "serienbuchung.haltbarkeit_ungueltig";
+// Sie haben keine (gültigen) Serien-/Chargennummern eingegeben - möch...
+inline constexpr char SerienKeineEingegeben[] = "serienbuchung.keine_eingegeben";
+// Die Summe der Serien-/Chargen Mengen entspricht nicht der obigen Ge...
+inline constexpr char SerienSummeAbweichend[] = "serienbuchung.summe_abweichend";
+// Modus:FiFo auto.
+inline constexpr char SerienModusFifo[] = "serienbuchung.modus_fifo";
+// Modus:Manuell
+inline constexpr char SerienModusManuell[] = "serienbuchung.modus_manuell";
+// Die Serien-/Chargennummer %1 ist nicht mehr in der gewählten Menge ...
+inline constexpr char SerienInzwischenGeaendert[] = "serienbuchung.inzwischen_geaendert";
 
 struct KeyName {
     const char* key;
@@ -1187,6 +1259,42 @@ inline constexpr KeyName kAll[] = {
     {SerienFilterKeinErgebnis, "SerienFilterKeinErgebnis"},
     {SerienHaltbarkeitNurAktuelle, "SerienHaltbarkeitNurAktuelle"},
     {SerienDatensatzLoeschen, "SerienDatensatzLoeschen"},
+    {KeineWeWaBuchungsrechte, "KeineWeWaBuchungsrechte"},
+    {PalettenNichtNumerisch, "PalettenNichtNumerisch"},
+    {PalettenGroesserNull, "PalettenGroesserNull"},
+    {WareneingangsmengeUeberschreitetMaximum, "WareneingangsmengeUeberschreitetMaximum"},
+    {MengeNurEins, "MengeNurEins"},
+    {WareneingangsdatumUngueltig, "WareneingangsdatumUngueltig"},
+    {UmbuchungsdatumUngueltig, "UmbuchungsdatumUngueltig"},
+    {BestandSinktAufNull, "BestandSinktAufNull"},
+    {BestandSinktUnterNull, "BestandSinktUnterNull"},
+    {WarenausgangNichtGebucht, "WarenausgangNichtGebucht"},
+    {LagerortbestandUnterNullWarenausgang, "LagerortbestandUnterNullWarenausgang"},
+    {WarenausgangAbgebrochen, "WarenausgangAbgebrochen"},
+    {WareneingangWeiterer, "WareneingangWeiterer"},
+    {WarenausgangWeiterer, "WarenausgangWeiterer"},
+    {WarenumbuchungWeitere, "WarenumbuchungWeitere"},
+    {WarenumbuchungDurchfuehren, "WarenumbuchungDurchfuehren"},
+    {AusgangslagerortWaehlen, "AusgangslagerortWaehlen"},
+    {EingangslagerortWaehlen, "EingangslagerortWaehlen"},
+    {AusgangslagerortUngueltig, "AusgangslagerortUngueltig"},
+    {AusgangslagerNummerUngueltig, "AusgangslagerNummerUngueltig"},
+    {EingangslagerortUngueltig, "EingangslagerortUngueltig"},
+    {EingangslagerNummerUngueltig, "EingangslagerNummerUngueltig"},
+    {StuecklisteFehlercode1, "StuecklisteFehlercode1"},
+    {StuecklisteFehlercode2, "StuecklisteFehlercode2"},
+    {HauptlagerortUebersprungen, "HauptlagerortUebersprungen"},
+    {SerienNummerAnfang, "SerienNummerAnfang"},
+    {SerienSchonVorhanden, "SerienSchonVorhanden"},
+    {SerienMehrfachVorhanden, "SerienMehrfachVorhanden"},
+    {SerienMengeNichtNumerisch, "SerienMengeNichtNumerisch"},
+    {SerienMengeGroesserNull, "SerienMengeGroesserNull"},
+    {SerienHaltbarkeitUngueltig, "SerienHaltbarkeitUngueltig"},
+    {SerienKeineEingegeben, "SerienKeineEingegeben"},
+    {SerienSummeAbweichend, "SerienSummeAbweichend"},
+    {SerienModusFifo, "SerienModusFifo"},
+    {SerienModusManuell, "SerienModusManuell"},
+    {SerienInzwischenGeaendert, "SerienInzwischenGeaendert"},
 };
 
 } // namespace tolvex::msgkey
