@@ -17,10 +17,6 @@ QMap<QString, Command>& registry() {
     return commands;
 }
 
-QString catalogueText(const char* key) {
-    return settings::MessageCatalogue::builtIn().text(key);
-}
-
 } // namespace
 
 // Parses "--name value" / "--flag" against the command's option list.
