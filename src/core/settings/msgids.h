@@ -1175,6 +1175,16 @@ inline constexpr char SerienModusFifo[] = "serienbuchung.modus_fifo";
 inline constexpr char SerienModusManuell[] = "serienbuchung.modus_manuell";
 // Die Serien-/Chargennummer %1 ist nicht mehr in der gewählten Menge ...
 inline constexpr char SerienInzwischenGeaendert[] = "serienbuchung.inzwischen_geaendert";
+// Die Warenumbuchung wurde durchgeführt
+inline constexpr char CliUmbuchungDurchgefuehrt[] = "cli.umbuchung_durchgefuehrt";
+// Artikel %1, Menge %2, Lagerort %3, Datum %4, Uhrzeit %5, Lagerbesta...
+inline constexpr char CliBuchungZeile[] = "cli.buchung_zeile";
+// Lagerortbestand: %1
+inline constexpr char CliLagerortbestand[] = "cli.lagerortbestand";
+// An den Hauptlagerort zurückgebucht: %1
+inline constexpr char CliZurueckgebucht[] = "cli.zurueckgebucht";
+// --fifo und --serie schließen einander aus
+inline constexpr char CliFifoUndSerie[] = "cli.fifo_und_serie";
 
 struct KeyName {
     const char* key;
@@ -1295,6 +1305,11 @@ inline constexpr KeyName kAll[] = {
     {SerienModusFifo, "SerienModusFifo"},
     {SerienModusManuell, "SerienModusManuell"},
     {SerienInzwischenGeaendert, "SerienInzwischenGeaendert"},
+    {CliUmbuchungDurchgefuehrt, "CliUmbuchungDurchgefuehrt"},
+    {CliBuchungZeile, "CliBuchungZeile"},
+    {CliLagerortbestand, "CliLagerortbestand"},
+    {CliZurueckgebucht, "CliZurueckgebucht"},
+    {CliFifoUndSerie, "CliFifoUndSerie"},
 };
 
 } // namespace tolvex::msgkey

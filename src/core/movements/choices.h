@@ -1,0 +1,50 @@
+#pragma once
+
+// The location choice lists of the issue and transfer tabs (the receipt list and the transfer's
+// target list are locations::suitableLocations), and the checks that a chosen location is one
+// the list offers: before a booking, and again under the booking's locks.
+
+#include "db/connection.h"
+#include "locations/choicelist.h"
+#include "locations/locationtext.h"
+
+#include <optional>
+
+namespace tolvex::movements {
+
+// The issue list: the article's rows, oldest receipt first, without rows blocked for issues and
+// rows whose location is missing from the master or blocked there; entries with the stock
+// ("1 | R01-02 [Bstd.: 12]"). A list of one entry has it selected.
+locations::ChoiceList issueLocations(const db::Connection& lager, const QString& artikelnummer);
+
+// The transfer's source list: the same rows, warehouse and location descending, rows with stock
+// 0 included.
+locations::ChoiceList transferSourceLocations(const db::Connection& lager, const QString& artikelnummer);
+
+// A row of the location master as a booking needs it.
+struct MasterRow {
+    bool found = false;
+    bool gesperrt = false;
+    QString typ;
+    double bestandMax = 0;
+};
+// Reads (and with `lock`, locks) one master row.
+MasterRow readMaster(const db::Connection& lager, const locations::LocationRef& ref, bool lock);
+
+// Whether a location holds no row of any article.
+bool isFreeLocation(const db::Connection& lager, const locations::LocationRef& ref);
+
+// Stock of all articles at a location (the capacity check).
+double stockAt(const db::Connection& lager, const locations::LocationRef& ref);
+
+// Whether the receipt list (or the transfer's target list) of the mode offers the location:
+// `own` is whether the article has a row there. Reads the freeness only where the mode needs it.
+bool receiptListOffers(const db::Connection& lager, locations::ProposalMode mode,
+                       const locations::ArticleRequirement& requirement, const locations::LocationRef& ref,
+                       bool own, const MasterRow& master);
+
+// Why an issue (or a transfer source) may not take from a location, or nothing.
+enum class SourceRefusal { NoRow, RowBlocked, MasterMissing, MasterBlocked };
+std::optional<SourceRefusal> sourceRefusal(bool rowFound, bool rowBlocked, const MasterRow& master);
+
+} // namespace tolvex::movements

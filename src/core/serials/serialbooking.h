@@ -1,0 +1,138 @@
+#pragma once
+
+// Serial and batch numbers as the receipt and the issue book them: the tables of the tabs, their
+// checks before the booking, the rows written inside the booking's transaction, and the
+// first-in-first-out choice of the numbers to issue.
+
+#include "app/questions.h"
+#include "db/connection.h"
+#include "movements/booking.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace tolvex::serials {
+
+// The serial/batch tables of the tabs have a header row and 100 data rows.
+inline constexpr int kTableRows = 100;
+inline constexpr int kNumberWidth = 50;
+
+// A row of the receipt table: number, quantity, shelf-life date (texts as typed).
+struct ReceiptRow {
+    QString nummer;
+    QString menge;
+    QString haltbarkeit;
+};
+
+// A row of the issue table: number and quantity.
+struct IssueRow {
+    QString nummer;
+    QString menge;
+};
+
+// A number in stock (Seriennummern).
+struct StockNumber {
+    QString artikelnummer;
+    QString nummer;
+    double menge = 0;
+    int lager = 0;
+    QString ort;
+    QDate eingangsdatum;
+    QString eUhrzeit;
+    QString haltbarkeit;
+};
+
+// A shelf-life date as typed ("1.2.14", "01.02.2014") in the short date format "dd.MM.yyyy";
+// nothing when it is no date. Two-digit years 00-29 are 20xx, 30-99 19xx.
+std::optional<QString> shortDate(const QString& text);
+
+// The receipt table's check, before the booking: rows with a number, in table order (the
+// number must not be in stock for the article nor twice in the table, the quantity a number
+// greater than 0, the shelf-life date a date), then the sum against the receipt quantity
+// (questions). Rewrites the shelf-life dates in `rows` on success. Returns a refusal or a
+// silent stop; nothing when the booking may go on.
+std::optional<movements::Result> checkReceiptRows(const db::Connection& lager, app::Asker& asker,
+                                                  const QString& artikelnummer, double menge,
+                                                  QList<ReceiptRow>& rows);
+
+// The issue table's check: each number must be in stock for the article, its quantity a number
+// greater than 0 and not above the stored quantity; then the sum against the issue quantity.
+std::optional<movements::Result> checkIssueRows(const db::Connection& lager, app::Asker& asker,
+                                                const QString& artikelnummer, double menge,
+                                                const QList<IssueRow>& rows);
+
+// Inside the receipt's transaction: one Seriennummern row per table row with a number.
+// A number that is in stock by now (another workstation) makes it throw movements::Refusal
+// with the "schon vorhanden" message.
+struct ReceiptContext {
+    QString artikelnummer;
+    QDate datum;
+    QString uhrzeit;
+    int lager = 0;
+    QString ort;
+    movements::Remarks bemerkungen;
+};
+void insertReceiptRows(const db::Connection& lager, const ReceiptContext& context,
+                       const QList<ReceiptRow>& rows);
+
+// Inside the issue's transaction: per table row with a number, the number's row is locked and
+// lowered (or deleted when used up), and a history row goes to Seriennummern_alt. A number no
+// longer in stock with the row's quantity (issued meanwhile) throws movements::Refusal.
+struct IssueContext {
+    QString artikelnummer;
+    QDate datum;
+    QString uhrzeit;
+    movements::Remarks bemerkungen;
+    QString kundennummer;
+};
+void consumeIssueRows(const db::Connection& lager, const IssueContext& context, const QList<IssueRow>& rows);
+
+// The article's numbers in stock, oldest receipt first (receipt date, time, number ascending).
+QList<StockNumber> numbersInStock(const db::Connection& lager, const QString& artikelnummer);
+
+// First in, first out ("in Warenausgang" in mode "F"): the rows that cover `menge`, regardless of
+// their location. Errors: 1 the quantity is no number, 2 the numbers do not cover it, 3 other.
+struct FifoRow {
+    QString nummer;
+    double menge = 0;
+    int lager = 0;
+    QString ort;
+};
+enum class FifoError { QuantityNotNumber = 1, NotEnough = 2, Other = 3 };
+std::variant<QList<FifoRow>, FifoError> fifoFill(const db::Connection& lager, const QString& artikelnummer,
+                                                 const QString& mengeText);
+// The message of a FIFO error.
+QString fifoMessage(FifoError error);
+
+// Manual choice ("in Warenausgang" in mode "M"): writes the number with its quantity into the
+// first empty row of the table (100 rows). Refuses a number already above that row, or a full
+// table.
+enum class TakeResult { Taken, AlreadyInTable, TableFull };
+TakeResult takeNumber(QList<IssueRow>& table, const QString& nummer, double menge, int* row = nullptr);
+
+// The issue mode of the workstation's settings: FIFO when WARENAUSGANG_MANUELL_FIFO_LIFO = "F".
+bool fifoMode(const app::SettingsRow& alsystem);
+
+// The numbers in stock of one article for the grid of the booking tabs.
+class StockNumbersModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit StockNumbersModel(QObject* parent = nullptr);
+    void load(const db::Connection& lager, const QString& artikelnummer);
+    void clear();
+    const QList<StockNumber>& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<StockNumber> m_rows;
+};
+
+} // namespace tolvex::serials
