@@ -1175,6 +1175,48 @@ inline constexpr char SerienModusFifo[] = "serienbuchung.modus_fifo";
 inline constexpr char SerienModusManuell[] = "serienbuchung.modus_manuell";
 // Die Serien-/Chargennummer %1 ist nicht mehr in der gewählten Menge ...
 inline constexpr char SerienInzwischenGeaendert[] = "serienbuchung.inzwischen_geaendert";
+// Datenbank prüfen
+inline constexpr char PruefenTitel[] = "pruefen.titel";
+// Die Datenbank wird geprüft - es wird nichts verändert ...
+inline constexpr char PruefenLaeuft[] = "pruefen.laeuft";
+// Datenbankprüfung vom %1 - geprüft: %2 Artikel, %3 Lagerortbestände,...
+inline constexpr char PruefenKopf[] = "pruefen.kopf";
+// Artikelbestand weicht von der Summe der Lagerortbestände ab
+inline constexpr char PruefenBestandLagerorte[] = "pruefen.bestand_lagerorte";
+// Artikelbestand weicht von den Warenbewegungen ab (Eingänge minus Au...
+inline constexpr char PruefenBestandBewegungen[] = "pruefen.bestand_bewegungen";
+// Lagerortbestände zu Artikeln, die es nicht gibt
+inline constexpr char PruefenBestandOhneArtikel[] = "pruefen.bestand_ohne_artikel";
+// Lagerortbestände auf Lagerorten, die im Lagerortstamm fehlen
+inline constexpr char PruefenLagerortOhneStamm[] = "pruefen.lagerort_ohne_stamm";
+// Doppelte Schlüssel
+inline constexpr char PruefenDoppelteSchluessel[] = "pruefen.doppelte_schluessel";
+// Serien-/Chargenmengen, die nicht aufgehen
+inline constexpr char PruefenSeriennummern[] = "pruefen.seriennummern";
+// Lagerortbestand weicht von den Warenbewegungen des Lagerorts ab
+inline constexpr char PruefenLagerortBewegungen[] = "pruefen.lagerort_bewegungen";
+// Artikel %1: gespeichert %2, erwartet %3, Differenz %4
+inline constexpr char PruefenZeileBestand[] = "pruefen.zeile_bestand";
+// Artikel %1, Lager %2, Lagerort %3: Bestand %4
+inline constexpr char PruefenZeileLagerort[] = "pruefen.zeile_lagerort";
+// Artikel %1, Lager %2, Lagerort %3: gespeichert %4, nach den Bewegun...
+inline constexpr char PruefenZeileLagerortBewegungen[] = "pruefen.zeile_lagerort_bewegungen";
+// Tabelle %1 hat %2 Zeilen statt genau einer
+inline constexpr char PruefenZeileEinzeilig[] = "pruefen.zeile_einzeilig";
+// Artikel %1: %2 Hauptlagerorte statt höchstens einem
+inline constexpr char PruefenZeileHauptlagerort[] = "pruefen.zeile_hauptlagerort";
+// Artikel %1: im Bestand %2, mit Nummern eingegangen %3, mit Nummern ...
+inline constexpr char PruefenZeileSerien[] = "pruefen.zeile_serien";
+// Artikel %1: Nummer %2 steht mit Menge %3 im Bestand
+inline constexpr char PruefenZeileSerieLeer[] = "pruefen.zeile_serie_leer";
+// ... und %1 weitere
+inline constexpr char PruefenWeitere[] = "pruefen.weitere";
+// keine
+inline constexpr char PruefenKeine[] = "pruefen.keine";
+// Ergebnis: Alle Bestände stimmen, die Datenbank ist konsistent.
+inline constexpr char PruefenErgebnisOk[] = "pruefen.ergebnis_ok";
+// Ergebnis: %1 Abweichungen gefunden.
+inline constexpr char PruefenErgebnisFehler[] = "pruefen.ergebnis_fehler";
 // Die Warenumbuchung wurde durchgeführt
 inline constexpr char CliUmbuchungDurchgefuehrt[] = "cli.umbuchung_durchgefuehrt";
 // Artikel %1, Menge %2, Lagerort %3, Datum %4, Uhrzeit %5, Lagerbesta...
@@ -1305,6 +1347,27 @@ inline constexpr KeyName kAll[] = {
     {SerienModusFifo, "SerienModusFifo"},
     {SerienModusManuell, "SerienModusManuell"},
     {SerienInzwischenGeaendert, "SerienInzwischenGeaendert"},
+    {PruefenTitel, "PruefenTitel"},
+    {PruefenLaeuft, "PruefenLaeuft"},
+    {PruefenKopf, "PruefenKopf"},
+    {PruefenBestandLagerorte, "PruefenBestandLagerorte"},
+    {PruefenBestandBewegungen, "PruefenBestandBewegungen"},
+    {PruefenBestandOhneArtikel, "PruefenBestandOhneArtikel"},
+    {PruefenLagerortOhneStamm, "PruefenLagerortOhneStamm"},
+    {PruefenDoppelteSchluessel, "PruefenDoppelteSchluessel"},
+    {PruefenSeriennummern, "PruefenSeriennummern"},
+    {PruefenLagerortBewegungen, "PruefenLagerortBewegungen"},
+    {PruefenZeileBestand, "PruefenZeileBestand"},
+    {PruefenZeileLagerort, "PruefenZeileLagerort"},
+    {PruefenZeileLagerortBewegungen, "PruefenZeileLagerortBewegungen"},
+    {PruefenZeileEinzeilig, "PruefenZeileEinzeilig"},
+    {PruefenZeileHauptlagerort, "PruefenZeileHauptlagerort"},
+    {PruefenZeileSerien, "PruefenZeileSerien"},
+    {PruefenZeileSerieLeer, "PruefenZeileSerieLeer"},
+    {PruefenWeitere, "PruefenWeitere"},
+    {PruefenKeine, "PruefenKeine"},
+    {PruefenErgebnisOk, "PruefenErgebnisOk"},
+    {PruefenErgebnisFehler, "PruefenErgebnisFehler"},
     {CliUmbuchungDurchgefuehrt, "CliUmbuchungDurchgefuehrt"},
     {CliBuchungZeile, "CliBuchungZeile"},
     {CliLagerortbestand, "CliLagerortbestand"},
