@@ -69,9 +69,24 @@ ArticleListModel::ArticleListModel(const app::Session& session, QObject* parent)
 
 void ArticleListModel::reload(const QString& orderBy) {
     // orderBy comes from the program's fixed sort list, never from input.
+    run(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ") + orderBy, {});
+}
+
+void ArticleListModel::refresh() {
+    if (m_statement.isEmpty())
+        reload();
+    else
+        run(m_statement, m_boundValues);
+}
+
+void ArticleListModel::run(const QString& statement, const QVariantList& values) {
+    m_statement = statement;
+    m_boundValues = values;
     QSqlQuery q(m_session.lager().database());
     q.setForwardOnly(false);
-    q.prepare(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ") + orderBy);
+    q.prepare(statement);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
     q.exec();
     setQuery(std::move(q));
 }
@@ -94,6 +109,16 @@ int ArticleListModel::rowOf(const QString& nr) {
         if (articleNumber(r) == nr)
             return r;
     }
+}
+
+int ArticleListModel::rowOf(const QString& nr, int hint) {
+    if (hint >= 0) {
+        while (hint >= rowCount() && canFetchMore())
+            fetchMore();
+        if (articleNumber(hint) == nr)
+            return hint;
+    }
+    return rowOf(nr);
 }
 
 QVariant ArticleListModel::headerData(int section, Qt::Orientation orientation, int role) const {

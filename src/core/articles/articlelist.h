@@ -15,6 +15,13 @@ public:
 
     // Runs the base article query with the given ORDER BY term (a fixed column list).
     void reload(const QString& orderBy = QStringLiteral("ARTIKELNUMMER"));
+    // Runs the current statement again (same order, same values).
+    void refresh();
+    // The statement the list was opened with and its bound values.
+    QString statement() const { return m_statement; }
+    QVariantList boundValues() const { return m_boundValues; }
+    // The row showing the article: `hint` first (the row it was at), else searched from the top.
+    int rowOf(const QString& articleNumber, int hint);
     // Article number of a row; empty for an invalid row.
     QString articleNumber(int row) const;
     int rowOf(const QString& articleNumber);
@@ -23,7 +30,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    void run(const QString& statement, const QVariantList& values);
+
     const app::Session& m_session;
+    QString m_statement;
+    QVariantList m_boundValues;
 };
 
 // Caption of an article column as the grids show it; the column name when it has none.

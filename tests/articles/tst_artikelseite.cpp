@@ -1,0 +1,302 @@
+// The page "Artikel" of the main window, the article table dialog and the grid layouts, driven
+// offscreen on the demo data.
+#include "articles/articlelist.h"
+#include "articles/layouts.h"
+#include "artikelseite.h"
+#include "db/query.h"
+#include "hauptformular.h"
+#include "settings/messages.h"
+#include "tabsuchformular.h"
+#include "testdb.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace tolvex;
+
+namespace {
+
+// Answers the next message box with `button` and remembers its text.
+class BoxAnswerer : public QObject {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok) : m_button(button) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text(); // as shown: line breaks instead of "\r"
+            QAbstractButton* b = box->button(m_button);
+            if (!b)
+                b = box->buttons().value(0);
+            b->click();
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QMessageBox::StandardButton m_button;
+    QTimer m_timer;
+};
+
+QVariant scalar(const db::Connection& c, const QString& sql) {
+    db::Query q(c, QStringLiteral("test"));
+    return q.exec(sql).scalar();
+}
+
+void exec(const db::Connection& c, const QString& sql) {
+    db::Query q(c, QStringLiteral("test"));
+    q.exec(sql);
+}
+
+QToolButton* navButton(ui::ArtikelSeite* page, const char* name) {
+    return page->navigator()->findChild<QToolButton*>(QLatin1String(name));
+}
+
+void type(QWidget* field, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(field);
+    if (!edit)
+        edit = qobject_cast<QComboBox*>(field)->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TestArtikelSeite : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestInstallation> m_inst;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_inst = std::make_unique<test::TestInstallation>(/*demo=*/true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(*m_inst);
+    }
+    void cleanupTestCase() { m_inst.reset(); }
+
+    // An edited field is saved when "Artikel/Änderung speichern" is pressed; the stock written
+    // by a booking meanwhile stays.
+    void savesAnEditedField() {
+        auto s = m_inst->openSession();
+        ui::HauptFormular w(*s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ui::ArtikelSeite* page = w.artikelSeite();
+        QCOMPARE(w.stammdatenTabs()->tabText(0), QStringLiteral("Artikel"));
+        QCOMPARE(page->currentArticleNumber(), QStringLiteral("1001"));
+        QCOMPARE(w.artikelSubTabs()->tabText(w.artikelSubTabs()->indexOf(
+                     w.artikelSubTabs()->findChild<QWidget*>(QStringLiteral("TabSheetVorgabewerte")))),
+                 QStringLiteral("Vorgabewerte"));
+        const double stock =
+            scalar(s->lager(), "SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'").toDouble();
+        exec(s->lager(), "UPDATE Stammdaten SET LAGERBESTAND = 99 WHERE ARTIKELNUMMER = '1001'");
+
+        type(page->field("ARTIKELBEZEICHNUNG2"), QStringLiteral("DIN 933, feuerverzinkt"));
+        QCOMPARE(page->state(), ui::ArtikelSeite::State::Editing);
+        QCOMPARE(page->field("ARTIKELBEZEICHNUNG2")->toolTip(), QStringLiteral("DIN 933, feuerverzinkt"));
+        type(page->field("MINDESTBESTAND"), QStringLiteral("25,5"));
+        navButton(page, "NavPost")->click();
+        QCOMPARE(page->state(), ui::ArtikelSeite::State::Browsing);
+        QCOMPARE(scalar(s->lager(), "SELECT ARTIKELBEZEICHNUNG2 FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+                     .toString(),
+                 QStringLiteral("DIN 933, feuerverzinkt"));
+        QCOMPARE(scalar(s->lager(), "SELECT MINDESTBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+                     .toDouble(),
+                 25.5);
+        QCOMPARE(
+            scalar(s->lager(), "SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'").toDouble(),
+            99.0);
+        QCOMPARE(page->currentArticleNumber(), QStringLiteral("1001"));
+        QCOMPARE(qobject_cast<QLineEdit*>(page->field("LAGERBESTAND"))->text(), QStringLiteral("99"));
+        exec(s->lager(),
+             QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = %1 WHERE ARTIKELNUMMER = '1001'")
+                 .arg(stock));
+
+        // Moving on while editing saves first, as the navigator does.
+        type(page->field("ARTIKELBEZEICHNUNG3"), QStringLiteral("Karton"));
+        navButton(page, "NavNext")->click();
+        QCOMPARE(page->currentArticleNumber(), QStringLiteral("1002"));
+        QCOMPARE(scalar(s->lager(), "SELECT ARTIKELBEZEICHNUNG3 FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+                     .toString(),
+                 QStringLiteral("Karton"));
+    }
+
+    // A new article: the number is proposed on leaving the empty field, a price is converted on
+    // leaving it, an umlaut in the number is refused and the entry stays.
+    void newArticle() {
+        auto s = m_inst->openSession();
+        exec(s->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = 7000");
+        s->settings().setValue("ZWEITEWAEHRUNGZEIGEN", QStringLiteral("J"));
+        ui::HauptFormular w(*s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ui::ArtikelSeite* page = w.artikelSeite();
+        navButton(page, "NavInsert")->click();
+        QCOMPARE(page->state(), ui::ArtikelSeite::State::Inserting);
+        auto* nr = qobject_cast<QLineEdit*>(page->field("ARTIKELNUMMER"));
+        QVERIFY(!nr->isReadOnly());
+        QVERIFY(nr->toolTip().isEmpty());
+        QVERIFY(!page->copyAction()->isEnabled());
+
+        type(nr, QStringLiteral("Maß-1"));
+        type(page->field("EK_EURO"), QStringLiteral("10"));
+        page->field("ARTIKELBEZEICHNUNG1")->setFocus(); // leaves the price field
+        QCOMPARE(qobject_cast<QLineEdit*>(page->field("EK_2W"))->text(), QStringLiteral("19,56"));
+        {
+            BoxAnswerer ok;
+            QVERIFY(!page->saveArticle());
+            QCOMPARE(ok.texts, QStringList{settings::displayText(
+                                   settings::message(msg::ArtikelnummerUmlauteNichtErlaubt))});
+        }
+        QCOMPARE(page->state(), ui::ArtikelSeite::State::Inserting);
+        w.activateWindow(); // the offscreen platform does not give it back after the box
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(QApplication::focusWidget(), nr); // the refused field has the focus
+
+        type(nr, QString());
+        QTest::keyClick(nr, Qt::Key_Backspace);
+        page->field("ARTIKELBEZEICHNUNG1")->setFocus(); // leaves the empty number field
+        QCOMPARE(nr->text(), QStringLiteral("7001"));
+        type(page->field("ARTIKELBEZEICHNUNG1"), QStringLiteral("Neuer Artikel"));
+        type(page->field("GRUPPE"), QStringLiteral("Neuheiten"));
+        QVERIFY(page->saveArticle());
+        QCOMPARE(page->currentArticleNumber(), QStringLiteral("7001"));
+        QVERIFY(nr->isReadOnly());
+        QCOMPARE(
+            nr->toolTip(),
+            QStringLiteral("Sie können die Artikelnummer eines gespeicherten Artikels nicht mehr ändern"));
+        QCOMPARE(w.currentArticleNumber(), QStringLiteral("7001"));
+        QCOMPARE(scalar(s->lager(), "SELECT ARTIKELNUMMER FROM ALSYSTEM").toDouble(), 7001.0);
+        QCOMPARE(scalar(s->lager(), "SELECT COUNT(*) FROM ARTIKELGRUPPEN WHERE GRUPPE = 'Neuheiten'").toInt(),
+                 1);
+
+        // The copy starts a new article with the copied fields and no number.
+        page->copyAction()->trigger();
+        QCOMPARE(page->state(), ui::ArtikelSeite::State::Inserting);
+        QCOMPARE(qobject_cast<QLineEdit*>(page->field("ARTIKELBEZEICHNUNG1"))->text(),
+                 QStringLiteral("Neuer Artikel"));
+        QVERIFY(nr->text().isEmpty());
+        navButton(page, "NavCancel")->click();
+        QCOMPARE(page->currentArticleNumber(), QStringLiteral("7001"));
+
+        // Deleting asks and removes the article.
+        {
+            BoxAnswerer yes(QMessageBox::Yes);
+            navButton(page, "NavDelete")->click();
+            QCOMPARE(yes.texts, QStringList{settings::message(msg::ArtikelWirklichLoeschen)});
+        }
+        QCOMPARE(scalar(s->lager(), "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '7001'").toInt(),
+                 0);
+        QVERIFY(page->currentArticleNumber() != QStringLiteral("7001"));
+    }
+
+    // Without the right the page stays in read mode and says so.
+    void readModeWithoutRight() {
+        auto s = m_inst->openSession();
+        s->rights().setValue("RIGHTS", QStringLiteral("N"));
+        ui::HauptFormular w(*s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ui::ArtikelSeite* page = w.artikelSeite();
+        QVERIFY(page->isReadOnly());
+        QCOMPARE(page->modePanel()->text(), QStringLiteral("Lesen"));
+        QVERIFY(qobject_cast<QLineEdit*>(page->field("ARTIKELBEZEICHNUNG1"))->isReadOnly());
+        QVERIFY(!navButton(page, "NavInsert")->isEnabled());
+        BoxAnswerer ok;
+        page->readModeAction()->trigger();
+        QCOMPARE(ok.texts,
+                 QStringList{QStringLiteral("Sie haben nicht das Recht, die Stammdaten zu ändern")});
+        QVERIFY(page->isReadOnly());
+    }
+
+    // A right click on the article grid asks message 850 and saves the layout; the next window
+    // shows the column moved to the front. The search history is saved on closing.
+    void gridLayoutAndHistory() {
+        auto s = m_inst->openSession();
+        {
+            ui::HauptFormular w(*s);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QTableView* grid = w.articleGrid();
+            QHeaderView* h = grid->horizontalHeader();
+            const int gruppe = w.articleList()->record().indexOf("GRUPPE");
+            h->moveSection(h->visualIndex(gruppe), 0);
+            h->resizeSection(gruppe, 222);
+            BoxAnswerer yes(QMessageBox::Yes);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QApplication::sendEvent(grid->viewport(), &click);
+            QCOMPARE(yes.texts, QStringList{settings::message(msg::StammdatenReihenfolgeSpeichern)});
+            w.searchHistory().moveToTop("Schraube");
+            w.close();
+        }
+        QCOMPARE(
+            scalar(s->privat(), "SELECT Feldbreite FROM Feldpositionen WHERE TabKz = 'Main' AND Feldpos = 0")
+                .toInt(),
+            222);
+        QCOMPARE(
+            scalar(s->privat(), "SELECT SUCHBEGRIFF FROM Suchbegriffe WHERE SUCHFELD = 'Main'").toString(),
+            QStringLiteral("Schraube"));
+
+        ui::HauptFormular again(*s);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        again.stammdatenTabs()->setCurrentIndex(1); // "Tabelle/Suchen" applies the layout
+        QHeaderView* h = again.articleGrid()->horizontalHeader();
+        const int gruppe = again.articleList()->record().indexOf("GRUPPE");
+        QCOMPARE(h->visualIndex(gruppe), 0);
+        QCOMPARE(h->sectionSize(gruppe), 222);
+        exec(s->privat(), "DELETE FROM Feldpositionen");
+    }
+
+    // The table dialog: the search steps through the copy; OK gives the row chosen in the dialog.
+    void tableDialog() {
+        auto s = m_inst->openSession();
+        ui::HauptFormular w(*s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ui::TabSuchFormular dialog(*s, w.articleGrid(), &w);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Tabellarische Artikelwahl"));
+        QCOMPARE(dialog.fieldBox()->itemText(0), QStringLiteral("< Alle Datenfelder >"));
+        std::optional<ui::ChosenArticle> chosen;
+        QTimer::singleShot(0, [&] {
+            dialog.fieldBox()->setCurrentText("ARTIKELBEZEICHNUNG1");
+            dialog.termBox()->setCurrentText("leuchtmittel");
+            dialog.searchButton()->click();
+            QCOMPARE(dialog.searchButton()->text(), QStringLiteral("&Weiter"));
+            dialog.accept();
+        });
+        chosen = dialog.choose();
+        QVERIFY(chosen);
+        QCOMPARE(chosen->number, QStringLiteral("3003"));
+        QCOMPARE(chosen->bezeichnung1, QStringLiteral("LED-Leuchtmittel E27 9 W"));
+        QCOMPARE(w.currentArticleNumber(), QStringLiteral("1001"));
+
+        QTimer::singleShot(0, [&] {
+            dialog.termBox()->setCurrentText("gibt es nicht");
+            BoxAnswerer ok;
+            dialog.searchButton()->click();
+            QCOMPARE(ok.texts, QStringList{settings::message(msg::SuchbegriffNichtGefunden)});
+            dialog.reject();
+        });
+        QVERIFY(!dialog.choose());
+    }
+};
+
+QTEST_MAIN(TestArtikelSeite)
+#include "tst_artikelseite.moc"
