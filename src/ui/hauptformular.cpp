@@ -21,137 +21,123 @@
 
 namespace tolvex::ui {
 
-HauptFormular::HauptFormular(app::Session &session, QWidget *parent)
+HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     : QMainWindow(parent), m_session(session) {
-  setObjectName(QStringLiteral("HauptFormular"));
-  setWindowTitle(m_session.windowTitle());
-  buildPages();
-  buildMenus();
-  m_statusInfo = new QLabel(this);
-  m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
-  m_statusMeldungen = new QLabel(this);
-  m_statusMeldungen->setToolTip(QStringLiteral("Meldungen"));
-  statusBar()->addWidget(m_statusInfo, 1);
-  statusBar()->addWidget(m_statusMeldungen, 2);
-  statusBar()->addWidget(m_artikelSeite->modePanel());
-  m_historyMain.load(m_session.privat());
+    setObjectName(QStringLiteral("HauptFormular"));
+    setWindowTitle(m_session.windowTitle());
+    buildPages();
+    buildMenus();
+    m_statusInfo = new QLabel(this);
+    m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
+    m_statusMeldungen = new QLabel(this);
+    m_statusMeldungen->setToolTip(QStringLiteral("Meldungen"));
+    statusBar()->addWidget(m_statusInfo, 1);
+    statusBar()->addWidget(m_statusMeldungen, 2);
+    statusBar()->addWidget(m_artikelSeite->modePanel());
+    m_historyMain.load(m_session.privat());
 
-  m_articleList->reload();
-  if (m_articleList->rowCount() > 0)
-    m_gridStammdaten->selectRow(0);
-  updateStatus();
-  if (QWidget *bezeichnung =
-          m_artikelSeite->field(QStringLiteral("ARTIKELBEZEICHNUNG1")))
-    bezeichnung->setFocus();
+    m_articleList->reload();
+    if (m_articleList->rowCount() > 0)
+        m_gridStammdaten->selectRow(0);
+    updateStatus();
+    if (QWidget* bezeichnung = m_artikelSeite->field(QStringLiteral("ARTIKELBEZEICHNUNG1")))
+        bezeichnung->setFocus();
 }
 
 HauptFormular::~HauptFormular() = default;
 
 void HauptFormular::buildPages() {
-  m_pagesMain = new QTabWidget(this);
-  m_pagesMain->setObjectName(QStringLiteral("PageControlMain"));
-  setCentralWidget(m_pagesMain);
+    m_pagesMain = new QTabWidget(this);
+    m_pagesMain->setObjectName(QStringLiteral("PageControlMain"));
+    setCentralWidget(m_pagesMain);
 
-  // "Stammdaten": the navigator above the inner tabs "Artikel",
-  // "Tabelle/Suchen", "Memo", ...
-  auto *stammdaten = new QWidget(m_pagesMain);
-  auto *stammdatenLayout = new QVBoxLayout(stammdaten);
-  stammdatenLayout->setContentsMargins(0, 0, 0, 0);
-  m_pagesStammdaten = new QTabWidget(stammdaten);
-  m_pagesStammdaten->setObjectName(QStringLiteral("PageControlStammdaten"));
-  m_pagesMain->addTab(stammdaten, QStringLiteral("Stammdaten"));
+    // "Stammdaten": the navigator above the inner tabs "Artikel", "Tabelle/Suchen", "Memo", ...
+    auto* stammdaten = new QWidget(m_pagesMain);
+    auto* stammdatenLayout = new QVBoxLayout(stammdaten);
+    stammdatenLayout->setContentsMargins(0, 0, 0, 0);
+    m_pagesStammdaten = new QTabWidget(stammdaten);
+    m_pagesStammdaten->setObjectName(QStringLiteral("PageControlStammdaten"));
+    m_pagesMain->addTab(stammdaten, QStringLiteral("Stammdaten"));
 
-  auto *tabelle = new QWidget(m_pagesStammdaten);
-  m_tabelleSeite = tabelle;
-  auto *layout = new QVBoxLayout(tabelle);
-  m_gridStammdaten = new QTableView(tabelle);
-  m_gridStammdaten->setObjectName(QStringLiteral("DBGridStammdaten"));
-  m_gridStammdaten->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_gridStammdaten->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_gridStammdaten->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_gridStammdaten->setAlternatingRowColors(true);
-  m_gridStammdaten->verticalHeader()->setDefaultSectionSize(
-      fontMetrics().height() + 6);
-  layout->addWidget(m_gridStammdaten);
+    auto* tabelle = new QWidget(m_pagesStammdaten);
+    m_tabelleSeite = tabelle;
+    auto* layout = new QVBoxLayout(tabelle);
+    m_gridStammdaten = new QTableView(tabelle);
+    m_gridStammdaten->setObjectName(QStringLiteral("DBGridStammdaten"));
+    m_gridStammdaten->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_gridStammdaten->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_gridStammdaten->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridStammdaten->setAlternatingRowColors(true);
+    m_gridStammdaten->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    layout->addWidget(m_gridStammdaten);
 
-  m_articleList = new articles::ArticleListModel(m_session, this);
-  m_gridStammdaten->setModel(m_articleList);
-  connect(m_gridStammdaten->selectionModel(),
-          &QItemSelectionModel::currentRowChanged, this,
-          [this] { updateStatus(); });
+    m_articleList = new articles::ArticleListModel(m_session, this);
+    m_gridStammdaten->setModel(m_articleList);
+    connect(m_gridStammdaten->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { updateStatus(); });
 
-  m_artikelSeite = new ArtikelSeite(m_session, m_articleList, m_gridStammdaten,
-                                    m_pagesStammdaten);
-  stammdatenLayout->addWidget(m_artikelSeite->navigator());
-  stammdatenLayout->addWidget(m_pagesStammdaten, 1);
-  m_pagesStammdaten->addTab(m_artikelSeite, QStringLiteral("Artikel"));
-  m_pagesStammdaten->addTab(tabelle, QStringLiteral("Tabelle/Suchen"));
-  const int memo = m_pagesStammdaten->addTab(m_artikelSeite->memoPage(),
-                                             QStringLiteral("Memo"));
-  m_pagesStammdaten->setTabVisible(
-      memo, m_session.rights().flag(QStringLiteral("MEMO_ZEIGEN")));
-  m_pagesStammdaten->setCornerWidget(m_artikelSeite->memoIndicator(),
-                                     Qt::TopRightCorner);
+    m_artikelSeite = new ArtikelSeite(m_session, m_articleList, m_gridStammdaten, m_pagesStammdaten);
+    stammdatenLayout->addWidget(m_artikelSeite->navigator());
+    stammdatenLayout->addWidget(m_pagesStammdaten, 1);
+    m_pagesStammdaten->addTab(m_artikelSeite, QStringLiteral("Artikel"));
+    m_pagesStammdaten->addTab(tabelle, QStringLiteral("Tabelle/Suchen"));
+    const int memo = m_pagesStammdaten->addTab(m_artikelSeite->memoPage(), QStringLiteral("Memo"));
+    m_pagesStammdaten->setTabVisible(memo, m_session.rights().flag(QStringLiteral("MEMO_ZEIGEN")));
+    m_pagesStammdaten->setCornerWidget(m_artikelSeite->memoIndicator(), Qt::TopRightCorner);
 
-  // The layout "Main" is applied the first time the table is shown; a right
-  // click saves it.
-  m_layoutMain =
-      new GridLayoutKeeper(m_session, m_gridStammdaten, QStringLiteral("Main"));
-  connect(m_pagesStammdaten, &QTabWidget::currentChanged, this, [this] {
-    if (m_pagesStammdaten->currentWidget() == m_tabelleSeite)
-      m_layoutMain->apply();
-  });
-  connect(m_gridStammdaten, &QTableView::doubleClicked, this,
-          [this] { m_pagesStammdaten->setCurrentWidget(m_artikelSeite); });
+    // The layout "Main" is applied the first time the table is shown; a right click saves it.
+    m_layoutMain = new GridLayoutKeeper(m_session, m_gridStammdaten, QStringLiteral("Main"));
+    connect(m_pagesStammdaten, &QTabWidget::currentChanged, this, [this] {
+        if (m_pagesStammdaten->currentWidget() == m_tabelleSeite)
+            m_layoutMain->apply();
+    });
+    connect(m_gridStammdaten, &QTableView::doubleClicked, this,
+            [this] { m_pagesStammdaten->setCurrentWidget(m_artikelSeite); });
 }
 
-QTabWidget *HauptFormular::artikelSubTabs() const {
-  return m_artikelSeite->subTabs();
+QTabWidget* HauptFormular::artikelSubTabs() const {
+    return m_artikelSeite->subTabs();
 }
 
 void HauptFormular::buildMenus() {
-  auto *beenden = new QAction(QStringLiteral("Beenden"), this);
-  beenden->setObjectName(QStringLiteral("ActionBeenden"));
-  connect(beenden, &QAction::triggered, this, &HauptFormular::programmBeenden);
+    auto* beenden = new QAction(QStringLiteral("Beenden"), this);
+    beenden->setObjectName(QStringLiteral("ActionBeenden"));
+    connect(beenden, &QAction::triggered, this, &HauptFormular::programmBeenden);
 
-  QMenu *datei = menuBar()->addMenu(QStringLiteral("&Datei"));
-  datei->addAction(beenden);
+    QMenu* datei = menuBar()->addMenu(QStringLiteral("&Datei"));
+    datei->addAction(beenden);
 
-  QToolBar *tools = addToolBar(QStringLiteral("Symbolleiste"));
-  tools->setObjectName(QStringLiteral("ToolBarMain"));
-  auto *programmBeendenAction =
-      new QAction(QStringLiteral("Programm beenden"), this);
-  programmBeendenAction->setObjectName(
-      QStringLiteral("SpeedBtnProgrammBeenden"));
-  programmBeendenAction->setToolTip(QStringLiteral("Programm beenden"));
-  connect(programmBeendenAction, &QAction::triggered, this,
-          &HauptFormular::programmBeenden);
-  tools->addAction(m_artikelSeite->copyAction());
-  tools->addAction(m_artikelSeite->readModeAction());
-  tools->addAction(programmBeendenAction);
+    QToolBar* tools = addToolBar(QStringLiteral("Symbolleiste"));
+    tools->setObjectName(QStringLiteral("ToolBarMain"));
+    auto* programmBeendenAction = new QAction(QStringLiteral("Programm beenden"), this);
+    programmBeendenAction->setObjectName(QStringLiteral("SpeedBtnProgrammBeenden"));
+    programmBeendenAction->setToolTip(QStringLiteral("Programm beenden"));
+    connect(programmBeendenAction, &QAction::triggered, this, &HauptFormular::programmBeenden);
+    tools->addAction(m_artikelSeite->copyAction());
+    tools->addAction(m_artikelSeite->readModeAction());
+    tools->addAction(programmBeendenAction);
 }
 
 QString HauptFormular::currentArticleNumber() const {
-  const QModelIndex i = m_gridStammdaten->currentIndex();
-  return i.isValid() ? m_articleList->articleNumber(i.row()) : QString();
+    const QModelIndex i = m_gridStammdaten->currentIndex();
+    return i.isValid() ? m_articleList->articleNumber(i.row()) : QString();
 }
 
 void HauptFormular::updateStatus() {
-  const QModelIndex i = m_gridStammdaten->currentIndex();
-  m_statusInfo->setText(QStringLiteral("Artikel ") +
-                        QString::number(i.isValid() ? i.row() + 1 : 0));
+    const QModelIndex i = m_gridStammdaten->currentIndex();
+    m_statusInfo->setText(QStringLiteral("Artikel ") + QString::number(i.isValid() ? i.row() + 1 : 0));
 }
 
 void HauptFormular::programmBeenden() {
-  const QString text = settings::MessageCatalogue::builtIn().lookup(
-      m_session.language(), msg::ProgrammBeenden);
-  if (askYesNo(this, text))
-    close();
+    const QString text =
+        settings::MessageCatalogue::builtIn().lookup(m_session.language(), msg::ProgrammBeenden);
+    if (askYesNo(this, text))
+        close();
 }
 
-void HauptFormular::closeEvent(QCloseEvent *event) {
-  m_historyMain.save(m_session.privat()); // failures are ignored
-  event->accept();
+void HauptFormular::closeEvent(QCloseEvent* event) {
+    m_historyMain.save(m_session.privat()); // failures are ignored
+    event->accept();
 }
 
 } // namespace tolvex::ui

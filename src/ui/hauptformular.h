@@ -21,46 +21,46 @@ class GridLayoutKeeper;
 // The main window: article master data on the page "Stammdaten" and the booking
 // pages.
 class HauptFormular : public QMainWindow {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  explicit HauptFormular(app::Session &session, QWidget *parent = nullptr);
-  ~HauptFormular() override;
+    explicit HauptFormular(app::Session& session, QWidget* parent = nullptr);
+    ~HauptFormular() override;
 
-  app::Session &session() { return m_session; }
-  QTableView *articleGrid() const { return m_gridStammdaten; }
-  articles::ArticleListModel *articleList() const { return m_articleList; }
-  QString currentArticleNumber() const;
-  // The page "Artikel" and its sub-tabs ("Lagerorte", "Lieferantenpool",
-  // "Vorgabewerte", ...).
-  ArtikelSeite *artikelSeite() const { return m_artikelSeite; }
-  QTabWidget *artikelSubTabs() const;
-  QTabWidget *stammdatenTabs() const { return m_pagesStammdaten; }
-  // The article search history "Main": read at creation, saved when the window
-  // closes.
-  articles::SearchHistory &searchHistory() { return m_historyMain; }
+    app::Session& session() { return m_session; }
+    QTableView* articleGrid() const { return m_gridStammdaten; }
+    articles::ArticleListModel* articleList() const { return m_articleList; }
+    QString currentArticleNumber() const;
+    // The page "Artikel" and its sub-tabs ("Lagerorte", "Lieferantenpool",
+    // "Vorgabewerte", ...).
+    ArtikelSeite* artikelSeite() const { return m_artikelSeite; }
+    QTabWidget* artikelSubTabs() const;
+    QTabWidget* stammdatenTabs() const { return m_pagesStammdaten; }
+    // The article search history "Main": read at creation, saved when the window
+    // closes.
+    articles::SearchHistory& searchHistory() { return m_historyMain; }
 
-  // "Programm beenden" / "Beenden": asks, and closes the window on "Ja".
-  void programmBeenden();
+    // "Programm beenden" / "Beenden": asks, and closes the window on "Ja".
+    void programmBeenden();
 
 protected:
-  void closeEvent(QCloseEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-  void buildMenus();
-  void buildPages();
-  void updateStatus();
+    void buildMenus();
+    void buildPages();
+    void updateStatus();
 
-  app::Session &m_session;
-  QTabWidget *m_pagesMain = nullptr;
-  QTabWidget *m_pagesStammdaten = nullptr;
-  QTableView *m_gridStammdaten = nullptr;
-  articles::ArticleListModel *m_articleList = nullptr;
-  QLabel *m_statusInfo = nullptr;
-  QLabel *m_statusMeldungen = nullptr;
-  ArtikelSeite *m_artikelSeite = nullptr;
-  QWidget *m_tabelleSeite = nullptr;
-  GridLayoutKeeper *m_layoutMain = nullptr;
-  articles::SearchHistory m_historyMain{QStringLiteral("Main")};
+    app::Session& m_session;
+    QTabWidget* m_pagesMain = nullptr;
+    QTabWidget* m_pagesStammdaten = nullptr;
+    QTableView* m_gridStammdaten = nullptr;
+    articles::ArticleListModel* m_articleList = nullptr;
+    QLabel* m_statusInfo = nullptr;
+    QLabel* m_statusMeldungen = nullptr;
+    ArtikelSeite* m_artikelSeite = nullptr;
+    QWidget* m_tabelleSeite = nullptr;
+    GridLayoutKeeper* m_layoutMain = nullptr;
+    articles::SearchHistory m_historyMain{QStringLiteral("Main")};
 };
 
 } // namespace tolvex::ui
