@@ -18,8 +18,7 @@ namespace tolvex::ui {
 class ArtikelSeite;
 class GridLayoutKeeper;
 
-// The main window: article master data on the page "Stammdaten" and the booking
-// pages.
+// The main window: article master data on the page "Stammdaten" and the booking pages.
 class HauptFormular : public QMainWindow {
     Q_OBJECT
 public:
@@ -30,13 +29,11 @@ public:
     QTableView* articleGrid() const { return m_gridStammdaten; }
     articles::ArticleListModel* articleList() const { return m_articleList; }
     QString currentArticleNumber() const;
-    // The page "Artikel" and its sub-tabs ("Lagerorte", "Lieferantenpool",
-    // "Vorgabewerte", ...).
+    // The page "Artikel" and its sub-tabs ("Lagerorte", "Lieferantenpool", "Vorgabewerte", ...).
     ArtikelSeite* artikelSeite() const { return m_artikelSeite; }
     QTabWidget* artikelSubTabs() const;
     QTabWidget* stammdatenTabs() const { return m_pagesStammdaten; }
-    // The article search history "Main": read at creation, saved when the window
-    // closes.
+    // The article search history "Main": read at creation, saved when the window closes.
     articles::SearchHistory& searchHistory() { return m_historyMain; }
 
     // "Programm beenden" / "Beenden": asks, and closes the window on "Ja".
