@@ -269,6 +269,17 @@ QList<DesignerChoice> customerDesignerChoices() {
     return out;
 }
 
+QString projectFolderOf(const QString& programFolder) {
+    const QDir program(programFolder.isEmpty() ? QDir::currentPath() : programFolder);
+    if (QFileInfo(program.filePath(QStringLiteral("reports"))).isDir())
+        return program.filePath(QStringLiteral("reports"));
+#ifdef TOLVEX_REPORTS_DIR
+    if (QFileInfo(QStringLiteral(TOLVEX_REPORTS_DIR)).isDir())
+        return QStringLiteral(TOLVEX_REPORTS_DIR);
+#endif
+    return program.absolutePath();
+}
+
 QStringList allProjectFiles() {
     QStringList out;
     auto add = [&out](const QString& name) {

@@ -85,6 +85,10 @@ struct DesignerChoice {
 QList<DesignerChoice> mainDesignerChoices();
 QList<DesignerChoice> customerDesignerChoices();
 
+// The folder of the project files for a program folder: its "reports" folder, else the
+// project files that came with the build, else the program folder itself.
+QString projectFolderOf(const QString& programFolder);
+
 // Every project file the system names, each once (names as the catalogue spells them;
 // lookup ignores case, so "ART_LAG.lst" and "Art_Lag.lst" are one file).
 QStringList allProjectFiles();

@@ -35,6 +35,7 @@ Outcome layoutInto(const ExportRequest& req, LayoutSink& sink, bool flow) {
     lo.title = req.title;
     lo.flow = flow;
     lo.fieldNames = fieldNamesOf(*req.rows);
+    lo.copies = req.copies;
     Layouter layouter(*req.project, sink, lo);
     QString message;
     const Result r = runRows(layouter, *req.rows, req.hooks, &message);
@@ -73,6 +74,29 @@ QString exportFilePath(const ExportOptions& options) {
     if (folder.isEmpty())
         return QDir::current().absoluteFilePath(file);
     return QDir(folder).absoluteFilePath(file);
+}
+
+Outcome savePagesAsPdf(const QList<Page>& pages, const QString& path, const QString& title) {
+    const QFileInfo info(path);
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return Outcome::failure(Result::WriteFailed,
+                                text(Text::FolderMissing).arg(QDir::toNativeSeparators(info.absolutePath())));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailed(path, file.errorString());
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(1200);
+        pdf.setCreator(QStringLiteral("TOLVEX Lager 2"));
+        pdf.setTitle(title);
+        if (!paintPages(&pdf, pages)) {
+            file.cancelWriting();
+            return writeFailed(path, QStringLiteral("Die Seiten konnten nicht gezeichnet werden."));
+        }
+    }
+    if (!file.commit())
+        return writeFailed(path, file.errorString());
+    return Outcome::success();
 }
 
 bool isSafeToOpen(const QString& path) {

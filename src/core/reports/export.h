@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job.h"
+#include "page.h"
 #include "project.h"
 #include "result.h"
 
@@ -46,6 +47,7 @@ struct ExportRequest {
     JobHooks hooks;
     QString title;
     ResultOpener* opener = nullptr;
+    int copies = 0; // labels: copies of every record (0: the project's)
 };
 
 // Writes the rows through the project into the file of the options. The file is written
@@ -53,6 +55,9 @@ struct ExportRequest {
 // result is negative with a German message and no file is left behind as if complete
 // (an existing file of the same name stays as it was).
 Outcome exportRows(const ExportRequest& request, QString* writtenPath = nullptr);
+
+// Writes laid-out pages (a preview) into a PDF file, atomically.
+Outcome savePagesAsPdf(const QList<Page>& pages, const QString& path, const QString& title);
 
 // The full path of the export file named by the options.
 QString exportFilePath(const ExportOptions& options);

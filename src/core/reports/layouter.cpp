@@ -97,6 +97,8 @@ struct Layouter::Impl {
             tl.table = &project.tables[i];
             tl.font = resolve(tl.table->font);
             tl.headerFont = resolve(tl.table->headerFont);
+            if (tl.table->headerFont.size <= 0) // captions a little smaller than the rows
+                tl.headerFont.size = qMax(6.0, project.fontSize - 1);
             tables.append(tl);
         }
         for (int i = 0; i < tables.size(); ++i) {

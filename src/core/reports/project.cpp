@@ -582,41 +582,8 @@ void writeBand(QString& out, const char* name, const Band& b, bool label = false
         out += QStringLiteral("Seiten = folgende\n");
     if (!b.condition.isEmpty())
         out += QStringLiteral("Bedingung = %1\n").arg(escape(b.condition));
-    for (const Element& e : b.elements) {
-        QString geometry;
-        if (e.kind == Element::Kind::Line)
-            geometry =
-                QStringLiteral("%1 %2 %3 %4")
-                    .arg(num(e.rect.left()), num(e.rect.top()), num(e.rect.right()), num(e.rect.bottom()));
-        else
-            geometry = QStringLiteral("%1 %2 %3 %4")
-                           .arg(num(e.rect.x()), num(e.rect.y()), num(e.rect.width()), num(e.rect.height()));
-        switch (e.kind) {
-        case Element::Kind::Text:
-        case Element::Kind::Barcode: {
-            QStringList opts;
-            const QString f = fontOptions(e.font);
-            if (!f.isEmpty())
-                opts << f;
-            if (e.align != Align::Left)
-                opts << alignName(e.align);
-            if (e.wrap)
-                opts << QStringLiteral("umbruch");
-            out +=
-                QStringLiteral("%1 = %2 | %3 | %4\n")
-                    .arg(e.kind == Element::Kind::Text ? QStringLiteral("Text") : QStringLiteral("Barcode"),
-                         geometry, opts.join(QLatin1Char(' ')), escape(e.content));
-            break;
-        }
-        case Element::Kind::Line:
-        case Element::Kind::Frame:
-            out +=
-                QStringLiteral("%1 = %2 | %3\n")
-                    .arg(e.kind == Element::Kind::Line ? QStringLiteral("Linie") : QStringLiteral("Rahmen"),
-                         geometry, num(e.lineWidth));
-            break;
-        }
-    }
+    for (const Element& e : b.elements)
+        out += elementLine(e) + QLatin1Char('\n');
 }
 
 Outcome compileError(const Project& p, const QString& where, const QString& err) {
@@ -854,6 +821,50 @@ QStringList Project::usedNames() const {
     for (const SumDefinition& s : sums)
         add(s.compiled.names());
     return out;
+}
+
+QString elementLine(const Element& e) {
+    QString geometry;
+    if (e.kind == Element::Kind::Line)
+        geometry = QStringLiteral("%1 %2 %3 %4")
+                       .arg(num(e.rect.left()), num(e.rect.top()), num(e.rect.right()), num(e.rect.bottom()));
+    else
+        geometry = QStringLiteral("%1 %2 %3 %4")
+                       .arg(num(e.rect.x()), num(e.rect.y()), num(e.rect.width()), num(e.rect.height()));
+    switch (e.kind) {
+    case Element::Kind::Text:
+    case Element::Kind::Barcode: {
+        QStringList opts;
+        const QString f = fontOptions(e.font);
+        if (!f.isEmpty())
+            opts << f;
+        if (e.align != Align::Left)
+            opts << alignName(e.align);
+        if (e.wrap)
+            opts << QStringLiteral("umbruch");
+        return QStringLiteral("%1 = %2 | %3 | %4")
+            .arg(e.kind == Element::Kind::Text ? QStringLiteral("Text") : QStringLiteral("Barcode"), geometry,
+                 opts.join(QLatin1Char(' ')), escape(e.content));
+    }
+    case Element::Kind::Line:
+    case Element::Kind::Frame:
+        return QStringLiteral("%1 = %2 | %3")
+            .arg(e.kind == Element::Kind::Line ? QStringLiteral("Linie") : QStringLiteral("Rahmen"), geometry,
+                 num(e.lineWidth));
+    }
+    return {};
+}
+
+Outcome parseElementLine(const QString& line, Element* out) {
+    Project p;
+    const Outcome o = Project::parse(QStringLiteral("[Projekt]\n[Seitenkopf]\n") + line + QLatin1Char('\n'),
+                                     QStringLiteral("x.lst"), &p);
+    if (!o.ok())
+        return o;
+    if (p.pageHeader.elements.size() != 1)
+        return Outcome::failure(Result::BadProject, QStringLiteral("Element erwartet: %1").arg(line));
+    *out = p.pageHeader.elements.front();
+    return Outcome::success();
 }
 
 ProjectType projectTypeOfFile(const QString& fileName) {

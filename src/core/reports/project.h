@@ -148,6 +148,11 @@ struct Project {
     QStringList usedNames() const;
 };
 
+// One element as a line of the project format ("Text = 0 0 80 5 | fett | {Titel}") and back
+// (the designer edits elements as such lines).
+QString elementLine(const Element& element);
+Outcome parseElementLine(const QString& line, Element* out);
+
 ProjectType projectTypeOfFile(const QString& fileName);
 QString projectTypeName(ProjectType type);
 

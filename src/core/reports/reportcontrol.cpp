@@ -258,6 +258,7 @@ Outcome ReportControl::output(const Project& project, const PrintJobSpec& spec, 
                        {QStringLiteral("Export.File"), info.fileName()}};
         req.hooks = hooks;
         req.title = spec.title;
+        req.copies = spec.extras.copies;
         m_frontend.beginProgress(title);
         Outcome o = exportRows(req);
         m_frontend.endProgress();
@@ -266,8 +267,8 @@ Outcome ReportControl::output(const Project& project, const PrintJobSpec& spec, 
         return o;
     }
 
-    if (preview) {
-        MemoryPageSink sink;
+    // lays the rows out into a sink with the progress box, and tells what went wrong
+    auto layOut = [&](LayoutSink& sink) -> Outcome {
         Layouter layouter(project, sink, options);
         QString message;
         m_frontend.beginProgress(title);
@@ -279,9 +280,16 @@ Outcome ReportControl::output(const Project& project, const PrintJobSpec& spec, 
         if (r != Result::Ok)
             return Outcome::failure(r, message);
         if (e != Result::Ok)
-            return Outcome::failure(e, layouter.error());
-        m_frontend.preview(sink.pages(), spec.title);
+            return Outcome::failure(e, layouter.error().isEmpty() ? sink.error() : layouter.error());
         return Outcome::success();
+    };
+
+    if (preview) {
+        MemoryPageSink sink;
+        const Outcome o = layOut(sink);
+        if (o.ok())
+            m_frontend.preview(sink.pages(), spec.title);
+        return o;
     }
 
     QPrinter* printer = m_frontend.printer();
@@ -294,19 +302,7 @@ Outcome ReportControl::output(const Project& project, const PrintJobSpec& spec, 
         return Outcome::failure(Result::Cancelled, text(Text::PrintAborted));
     progressText = text(Text::PrintingOn) + printer->printerName();
     PaintDeviceSink sink(printer, printer->fromPage(), printer->toPage());
-    Layouter layouter(project, sink, options);
-    QString message;
-    m_frontend.beginProgress(title);
-    const Result r = runRows(layouter, rows, hooks, &message);
-    const Result e = layouter.end();
-    m_frontend.endProgress();
-    if (r == Result::Cancelled)
-        return Outcome::failure(r, text(Text::PrintAborted));
-    if (r != Result::Ok)
-        return Outcome::failure(r, message);
-    if (e != Result::Ok)
-        return Outcome::failure(e, layouter.error().isEmpty() ? sink.error() : layouter.error());
-    return Outcome::success();
+    return layOut(sink);
 }
 
 Outcome ReportControl::DruckenEinfach(const QString& DruckName, const QString& Report, int Con,

@@ -1,0 +1,53 @@
+#include "reportpreview.h"
+
+#include "dialogs.h"
+#include "reports/export.h"
+#include "reports/painter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QToolBar>
+
+namespace tolvex::ui {
+
+ReportPreviewDialog::ReportPreviewDialog(QList<reports::Page> pages, const QString& title, QWidget* parent)
+    : QPrintPreviewDialog(parent), m_pages(std::move(pages)), m_title(title) {
+    setObjectName(QStringLiteral("ReportVorschau"));
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Vorschau") : QStringLiteral("Vorschau - ") + title);
+    printer()->setFullPage(true);
+    printer()->setDocName(title);
+    if (!m_pages.isEmpty())
+        reports::setDevicePage(printer(), m_pages.front().size);
+    connect(this, &QPrintPreviewDialog::paintRequested, this, &ReportPreviewDialog::paint);
+    if (QToolBar* bar = findChild<QToolBar*>()) {
+        bar->addSeparator();
+        QAction* pdf = bar->addAction(QStringLiteral("Als PDF speichern..."));
+        pdf->setObjectName(QStringLiteral("AlsPdfSpeichern"));
+        connect(pdf, &QAction::triggered, this, &ReportPreviewDialog::askAndSavePdf);
+    }
+    resize(900, 1000);
+}
+
+void ReportPreviewDialog::paint(QPrinter* printer) {
+    reports::paintPages(printer, m_pages, printer->fromPage(), printer->toPage());
+}
+
+bool ReportPreviewDialog::saveAsPdf(const QString& path) {
+    const reports::Outcome o = reports::savePagesAsPdf(m_pages, path, m_title);
+    if (!o.ok())
+        showError(this, o.message);
+    return o.ok();
+}
+
+void ReportPreviewDialog::askAndSavePdf() {
+    QString name = m_title.isEmpty() ? QStringLiteral("report") : m_title;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
+                                                      QDir::current().filePath(name + QStringLiteral(".pdf")),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (!path.isEmpty())
+        saveAsPdf(path);
+}
+
+} // namespace tolvex::ui
