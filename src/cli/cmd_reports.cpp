@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "reports/catalogue.h"
+#include "reports/sessionreports.h"
 #include "reports/steuerung.h"
 #include "reports/texts.h"
 
@@ -75,15 +76,13 @@ int runReport(Context& ctx) {
         }
     }
     CliReportFrontend frontend(ctx);
-    reports::ReportControl control(reports::projectFolderOf(ctx.folders().program),
-                                   {ctx.session().lager().database(), ctx.session().privat().database()},
-                                   frontend);
-    control.setPrintOptionsFlag(false); // no dialog on the command line
-    control.setCommonVariables(reports::companyVariables(ctx.session().lager().database()));
+    std::unique_ptr<reports::ReportControl> control =
+        reports::warehouseReportControl(ctx.session(), frontend);
+    control->setPrintOptionsFlag(false); // no dialog on the command line
     const QString pdf = ctx.options().value(QStringLiteral("vorschau-pdf"));
     const reports::Target target = pdf.isEmpty() ? reports::Target::Printer : reports::Target::Pdf;
     const reports::Outcome o =
-        reports::runSteuerungChoice(control, *choice, articleList(ctx), target, false, labels,
+        reports::runSteuerungChoice(*control, *choice, articleList(ctx), target, false, labels,
                                     pdf.isEmpty() ? QString() : QFileInfo(pdf).absoluteFilePath());
     if (!o.ok())
         return Failed;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "reports/steuerung.h"
+
+namespace tolvex::ui {
+
+class HauptFormular;
+
+// The article list as the main window shows it (statement with filter and sort, its
+// values, the current article), for the reports and the export.
+reports::ArticleListState articleListState(HauptFormular& main);
+
+// Menu "&Report" (Ctrl+R) of the main window: the window "Report-Steuerung", modal.
+void openReportSteuerung(HauptFormular& main);
+// Menu "Optionen/Datenexport": the export window, modal.
+void openDatenexport(HauptFormular& main);
+
+} // namespace tolvex::ui

@@ -1,0 +1,129 @@
+// The windows "Report-Steuerung" and "Datenexport" on the demo database, offscreen.
+#include "reports/datenexportformular.h"
+#include "reports/reportpreview.h"
+#include "reports/reportsteuerungformular.h"
+#include "reports/sessionreports.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace tolvex;
+
+namespace {
+
+// Handles the modal windows that come up while `action` runs: message boxes are answered
+// with Yes (their texts are recorded), a preview's page count is recorded and it is closed.
+struct ModalWatcher {
+    QStringList messages;
+    int previewPages = -1;
+
+    void run(const std::function<void()>& action) {
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                messages.append(box->text());
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->accept();
+            } else if (auto* preview = qobject_cast<ui::ReportPreviewDialog*>(w)) {
+                previewPages = preview->pageCount();
+                preview->reject();
+            }
+        });
+        timer.start();
+        action();
+    }
+};
+
+} // namespace
+
+class TestReportFormulare : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestInstallation> m_inst;
+    std::unique_ptr<app::Session> m_session;
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_inst = std::make_unique<test::TestInstallation>(true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(*m_inst);
+        m_session = m_inst->openSession();
+    }
+
+    // The window previews a report; the label count is editable only for the labels of the
+    // current article; the check box changes the flag of the run.
+    void reportSteuerungPreviews() {
+        reports::ArticleListState articles;
+        articles.statement = m_session->baseArticleQuery() + QStringLiteral(" ORDER BY ARTIKELNUMMER");
+        articles.currentArticle = QStringLiteral("1001");
+        ui::ReportSteuerungFormular w(*m_session, [articles] { return articles; });
+        QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Report-Steuerung"));
+        QVERIFY(!w.findChild<QLabel*>(QStringLiteral("FilterAktivArtikel"))->isVisibleTo(&w));
+        w.selectChoice(5); // "Lager(orte)übersicht"
+        QVERIFY(!w.labelCount()->isEnabled());
+        ModalWatcher watcher;
+        watcher.run([&] {
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("BtnVorschau")));
+            w.findChild<QPushButton*>(QStringLiteral("BtnVorschau"))->click();
+        });
+        QVERIFY(watcher.previewPages >= 1);
+        QVERIFY(watcher.messages.isEmpty());
+
+        w.selectChoice(10); // "Etiketten/akt. Artikel"
+        QVERIFY(w.labelCount()->isEnabled());
+        QCOMPARE(w.labelCount()->value(), 24);
+
+        const bool before = reports::printOptionsFlag(*m_session);
+        w.showPrintDialog()->setChecked(!before);
+        QCOMPARE(reports::printOptionsFlag(*m_session), !before);
+        w.showPrintDialog()->setChecked(before);
+    }
+
+    // Choosing a format resets the file to the program's folder and the format's default
+    // name; an export writes the file; data without rows informs.
+    void datenexport() {
+        QTemporaryDir dir;
+        ui::DatenexportFormular w(*m_session, false);
+        QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Datenexport"));
+        QCOMPARE(w.dataChoice()->currentText(), QStringLiteral("Artikel-Stammdaten"));
+        QCOMPARE(w.formatChoice()->currentIndex(), 0);
+        w.fileEdit()->setText(dir.filePath(QStringLiteral("anders.pdf")));
+        w.formatChoice()->setCurrentText(QStringLiteral("Text (csv,txt)"));
+        QCOMPARE(w.fileEdit()->text(),
+                 QDir(m_session->folders().program).absoluteFilePath(QStringLiteral("export.csv")));
+        w.formatChoice()->setCurrentText(QStringLiteral("Microsoft Excel (xlsx)"));
+        QCOMPARE(QFileInfo(w.fileEdit()->text()).fileName(), QStringLiteral("export.xlsx"));
+
+        w.fileEdit()->setText(dir.filePath(QStringLiteral("artikel.xlsx")));
+        ModalWatcher watcher;
+        watcher.run([&] { w.exportNow(); });
+        QCOMPARE(watcher.messages, QStringList{QStringLiteral("Möchten Sie die Daten jetzt exportieren")});
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("artikel.xlsx"))).size() > 1000);
+
+        w.dataChoice()->setCurrentText(QStringLiteral("Warenausgänge")); // the demo data has none
+        w.fileEdit()->setText(dir.filePath(QStringLiteral("wa.xlsx")));
+        ModalWatcher empty;
+        empty.run([&] { w.exportNow(); });
+        QCOMPARE(empty.messages.value(1),
+                 QStringLiteral("Mit diesen Einstellungen sind zur Zeit keine Daten zu exportieren.."));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("wa.xlsx"))));
+    }
+};
+
+QTEST_MAIN(TestReportFormulare)
+#include "tst_reportformulare.moc"
