@@ -215,7 +215,7 @@ int runWarenausgang(Context& ctx) {
         const QStringList p = s.split(QLatin1Char(';'));
         in.serien << serials::IssueRow{p.value(0).trimmed(), p.value(1).trimmed()};
     }
-    const locations::ChoiceList list = issueLocations(ctx.session().lager(), in.artikelnummer);
+    const SourceList list = issueLocations(ctx.session().lager(), in.artikelnummer);
     if (o.isSet(QStringLiteral("fifo"))) {
         if (!ctx.session().rights().flag(QStringLiteral("SERCHARGE_ZEIGEN"))) {
             ctx.message(cat().text(msg::SerienverwaltungNichtAktiv));
@@ -234,12 +234,12 @@ int runWarenausgang(Context& ctx) {
                 const int at = locations::findEntry(list.texts(), locations::formatEntry(row.lager, row.ort) +
                                                                       QStringLiteral(" ["));
                 if (at >= 0)
-                    in.lagerort = list.entries.at(at).text;
+                    in.lagerort = list.entries.at(at).text();
             }
         }
     }
     if (in.lagerort.isEmpty() && list.selected >= 0)
-        in.lagerort = list.entries.at(list.selected).text; // the only entry is chosen
+        in.lagerort = list.entries.at(list.selected).text(); // the only entry is chosen
     const Result r = bookIssue(ctx.session(), ctx.asker(), in, cliFlow());
     return report(ctx, r, cat().text(msg::WarenausgangGebucht), in.artikelnummer, in.menge, in.lagerort);
 }

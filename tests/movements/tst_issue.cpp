@@ -307,7 +307,7 @@ private slots:
         fx.addRow(kArtikel, 3, QStringLiteral("OHNE-STAMM"), 1); // not in the master
         fx.setRowDate(kArtikel, QStringLiteral("R01"), "EINGANGSDATUM", kDay);
         fx.setRowDate(kArtikel, QStringLiteral("R02"), "EINGANGSDATUM", kDay.addDays(-5));
-        const locations::ChoiceList list = issueLocations(fx.lager(), kArtikel);
+        const SourceList list = issueLocations(fx.lager(), kArtikel);
         QCOMPARE(list.texts(), (QStringList{QStringLiteral("1 | R02 [Bstd.: 2,5]"),
                                             QStringLiteral("1 | R01 [Bstd.: 12]")}));
         QCOMPARE(list.selected, -1);

@@ -9,7 +9,7 @@ namespace {
 
 const QString kStep = QStringLiteral("Fehler beim Lesen der Lagerorte");
 
-locations::ChoiceList sourceList(const db::Connection& lager, const QString& artikel, const QString& order) {
+SourceList sourceList(const db::Connection& lager, const QString& artikel, const QString& order) {
     db::Query q(lager, kStep);
     q.setForwardOnly(true);
     q.prepare(
@@ -19,16 +19,13 @@ locations::ChoiceList sourceList(const db::Connection& lager, const QString& art
          order)
         .bind(QStringLiteral("P1"), artikel)
         .exec();
-    locations::ChoiceList list;
+    SourceList list;
     while (q.next()) {
-        locations::ChoiceEntry e;
+        SourceEntry e;
         e.ref = {q.integer(QStringLiteral("LAGER")), q.text(QStringLiteral("LAGERORT"))};
-        e.ownStock = q.number(QStringLiteral("LAGERORTBESTAND"));
-        e.text = locations::formatEntry(e.ref.lager, e.ref.ort, e.ownStock);
-        e.own = true;
+        e.bestand = q.number(QStringLiteral("LAGERORTBESTAND"));
         list.entries << e;
     }
-    list.ownCount = int(list.entries.size());
     if (list.entries.size() == 1)
         list.selected = 0;
     return list;
@@ -42,11 +39,18 @@ bool suits(const locations::ArticleRequirement& req, int lager, const QString& t
 
 } // namespace
 
-locations::ChoiceList issueLocations(const db::Connection& lager, const QString& artikel) {
+QStringList SourceList::texts() const {
+    QStringList t;
+    for (const SourceEntry& e : entries)
+        t << e.text();
+    return t;
+}
+
+SourceList issueLocations(const db::Connection& lager, const QString& artikel) {
     return sourceList(lager, artikel, QStringLiteral("O.EINGANGSDATUM asc, O.LAGER, O.LAGERORT"));
 }
 
-locations::ChoiceList transferSourceLocations(const db::Connection& lager, const QString& artikel) {
+SourceList transferSourceLocations(const db::Connection& lager, const QString& artikel) {
     return sourceList(lager, artikel, QStringLiteral("O.LAGER DESC, O.LAGERORT DESC"));
 }
 

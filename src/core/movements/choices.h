@@ -12,14 +12,29 @@
 
 namespace tolvex::movements {
 
+// An entry of the issue list or of the transfer's source list: one of the article's rows, shown
+// with its stock ("1 | R01-02 [Bstd.: 12]").
+struct SourceEntry {
+    locations::LocationRef ref;
+    double bestand = 0;
+
+    QString text() const { return locations::formatEntry(ref.lager, ref.ort, bestand); }
+};
+
+struct SourceList {
+    QList<SourceEntry> entries;
+    int selected = -1; // a list of exactly one entry has it selected
+
+    QStringList texts() const;
+};
+
 // The issue list: the article's rows, oldest receipt first, without rows blocked for issues and
-// rows whose location is missing from the master or blocked there; entries with the stock
-// ("1 | R01-02 [Bstd.: 12]"). A list of one entry has it selected.
-locations::ChoiceList issueLocations(const db::Connection& lager, const QString& artikelnummer);
+// rows whose location is missing from the master or blocked there.
+SourceList issueLocations(const db::Connection& lager, const QString& artikelnummer);
 
 // The transfer's source list: the same rows, warehouse and location descending, rows with stock
 // 0 included.
-locations::ChoiceList transferSourceLocations(const db::Connection& lager, const QString& artikelnummer);
+SourceList transferSourceLocations(const db::Connection& lager, const QString& artikelnummer);
 
 // A row of the location master as a booking needs it.
 struct MasterRow {
