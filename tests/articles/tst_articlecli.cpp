@@ -101,6 +101,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("TOLVEX_GEMEINSAM"), m_inst->folder() + QStringLiteral("/gemeinsam"));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(TOLVEX_CLI), args);
+        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
         QVERIFY(p.waitForFinished(60000));
         const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
         const QString stdErr = QString::fromUtf8(p.readAllStandardError());
