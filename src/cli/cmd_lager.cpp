@@ -382,7 +382,7 @@ int runListe(Context& ctx) {
             flags << QStringLiteral("eigen");
         if (i == list.selected)
             flags << QStringLiteral("gewählt");
-        ctx.out() << list.entries.at(i).text;
+        ctx.out() << list.entries.at(i).text();
         if (!flags.isEmpty())
             ctx.out() << QLatin1Char('\t') << flags.join(QStringLiteral(", "));
         ctx.out() << QLatin1Char('\n');

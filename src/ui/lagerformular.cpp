@@ -1,5 +1,6 @@
 #include "lagerformular.h"
 
+#include "articles/gridsearch.h"
 #include "dialogs.h"
 #include "lagerdefinitionformular.h"
 #include "settings/messages.h"
@@ -571,14 +572,16 @@ void LagerFormular::searchClicked() {
 void LagerFormular::stepSearch() {
     if (m_filterActive)
         filterOff();
-    QList<FieldType> types;
-    for (const MasterColumn& c : masterColumns())
-        types << c.type;
-    const int field = m_searchField->currentIndex() - 1; // first entry: all fields
+    articles::GridSearch search;
+    search.term = m_searchText->text();
+    search.restart = m_restart;
+    search.field = m_searchField->currentIndex() - 1; // first entry: all fields
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        search.fields << c;
     const QModelIndex current = m_grid->currentIndex();
-    const auto hit =
-        gridSearch(*m_model, types, m_searchText->text(), field, current.isValid() ? current.row() : -1,
-                   field >= 0 ? field : (current.isValid() ? current.column() : 0), m_restart);
+    search.currentRow = current.isValid() ? current.row() : -1;
+    search.currentField = current.isValid() ? current.column() : 0;
+    const auto hit = articles::searchGrid(*m_model, search);
     if (!hit) {
         m_restart = true;
         m_searchButton->setText(QStringLiteral("Suchen"));

@@ -127,7 +127,7 @@ private Q_SLOTS:
             QCOMPARE(list.ownCount, ownCount);
             QCOMPARE(list.selected, selected);
             for (const ChoiceEntry& e : list.entries)
-                QCOMPARE(parseEntryRef(e.text), std::optional<LocationRef>(e.ref));
+                QCOMPARE(parseEntryRef(e.text()), std::optional<LocationRef>(e.ref));
         }
     }
 

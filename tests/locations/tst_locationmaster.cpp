@@ -1,4 +1,5 @@
 // The location master: saving, blocking, deleting, the search modes, the sums, the generator.
+#include "articles/gridsearch.h"
 #include "locations/generator.h"
 #include "locations/master.h"
 #include "locfixture.h"
@@ -206,28 +207,30 @@ private Q_SLOTS:
                  text(msgkey::LagerFilterKeinErgebnis));
     }
 
+    // The grid's edit role gives typed values, so the shared grid search compares integers,
+    // texts and dates by their own rules.
     void gridSearchSteps() {
         addLocation(m_conn, 1, QStringLiteral("R01"), QStringLiteral("Regal"));
-        addLocation(m_conn, 1, QStringLiteral("R02"), QStringLiteral("Palette"));
+        addLocation(m_conn, 12, QStringLiteral("R02"), QStringLiteral("Palette"), QStringLiteral("N"), 2.5);
         addLocation(m_conn, 2, QStringLiteral("PR1"), QStringLiteral("Regal"));
+        test::sql(m_conn, QStringLiteral("UPDATE Lager SET DATUM = :P1 WHERE LAGERORT = 'PR1'"),
+                  {test::day(QDate(2024, 2, 1))});
         LocationMasterModel model;
         model.load(m_conn, masterStatement());
-        QList<FieldType> types;
-        for (const MasterColumn& c : masterColumns())
-            types << c.type;
-        const int typ = model.columnOf(QStringLiteral("LAGERORTTYP"));
-        auto hit = gridSearch(model, types, QStringLiteral("regal"), typ, 0, typ, true);
-        QVERIFY(hit && hit->row == 0 && hit->column == typ);
-        hit = gridSearch(model, types, QStringLiteral("regal"), typ, hit->row, typ, false);
-        QVERIFY(hit && hit->row == 2);
-        QVERIFY(!gridSearch(model, types, QStringLiteral("regal"), typ, hit->row, typ, false));
-        // All fields: "R" is found in the name of row 0 first, then in its type.
-        hit = gridSearch(model, types, QStringLiteral("r"), -1, 0, 0, true);
-        QVERIFY(hit && hit->row == 0 && hit->column == 1);
-        hit = gridSearch(model, types, QStringLiteral("r"), -1, hit->row, hit->column, false);
-        QVERIFY(hit && hit->row == 0 && hit->column == typ);
-        hit = gridSearch(model, types, QStringLiteral("2"), -1, 0, typ, false);
-        QVERIFY(hit && hit->row == 1 && hit->column == 1); // "R02"
+        articles::GridSearch s;
+        for (int c = 0; c < model.columnCount(); ++c)
+            s.fields << c;
+        auto find = [&](const QString& term) {
+            s.term = term;
+            const auto hit = articles::searchGrid(model, s);
+            return hit ? model.ref(hit->row).ort + QLatin1Char('/') +
+                             model.headerData(hit->column, Qt::Horizontal).toString()
+                       : QString();
+        };
+        QCOMPARE(find(QStringLiteral("2")), QStringLiteral("PR1/Lager")); // the integer 2, not 12
+        QCOMPARE(find(QStringLiteral("palette")), QStringLiteral("R02/Lagerorttyp"));
+        QCOMPARE(find(QStringLiteral("01.02.2024")), QStringLiteral("PR1/Datum"));
+        QCOMPARE(find(QStringLiteral("2,5")), QStringLiteral("R02/Max. Lagerortbestand"));
     }
 
     void articlesAndSums() {

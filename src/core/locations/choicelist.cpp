@@ -137,7 +137,7 @@ QStringList ChoiceList::texts() const {
     QStringList t;
     t.reserve(entries.size());
     for (const ChoiceEntry& e : entries)
-        t << e.text;
+        t << e.text();
     return t;
 }
 
@@ -179,7 +179,6 @@ ChoiceList suitableLocations(const db::Connection& conn, const QString& artikeln
         while (q.next()) {
             ChoiceEntry e;
             e.ref = {q.value(0).toInt(), q.value(1).toString()};
-            e.text = formatEntry(e.ref.lager, e.ref.ort);
             e.own = true;
             e.ownStock = q.value(2).toDouble();
             e.inMaster = !q.value(3).isNull();
@@ -188,22 +187,24 @@ ChoiceList suitableLocations(const db::Connection& conn, const QString& artikeln
                 e.bestandMax = q.value(5).toDouble();
                 e.totalStock = q.value(6).toDouble();
             }
-            list.entries << e;
+            list.entries.append(std::move(e));
         }
         list.ownCount = int(list.entries.size());
     }
     {
         db::Query q(conn, kStep);
         run(q, statements.at(next));
+        // Drivers that know the size of a result (MariaDB) spare the list its growing.
+        if (q.raw().size() > 0)
+            list.entries.reserve(list.entries.size() + q.raw().size());
         while (q.next()) {
             ChoiceEntry e;
             e.ref = {q.value(0).toInt(), q.value(1).toString()};
-            e.text = formatEntry(e.ref.lager, e.ref.ort);
             if (withTotals) {
                 e.bestandMax = q.value(2).toDouble();
                 e.totalStock = q.value(3).toDouble();
             }
-            list.entries << e;
+            list.entries.append(std::move(e));
         }
     }
     // The automatic choice: the article's one location when it is offered; the only entry.
@@ -235,7 +236,7 @@ QVariant LocationChoiceModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return e.text;
+        return e.text();
     case Qt::BackgroundRole:
         return index.row() < m_list.ownCount ? QVariant(ownEntryColour()) : QVariant();
     case LagerRole:

@@ -32,14 +32,20 @@ QString proposalModeText(ProposalMode mode);
 // chart of the bookings): the article's stock there (own entries), the stock of all articles
 // there and the location's capacity.
 struct ChoiceEntry {
-    QString text; // "1 | R01-02"
     LocationRef ref;
     bool own = false;
     bool inMaster = true;
     double ownStock = 0;
     double totalStock = 0;
     double bestandMax = 0;
+
+    // "1 | R01-02"; built when asked for, so that a long list costs no texts up front.
+    QString text() const { return formatEntry(ref.lager, ref.ort); }
 };
+
+} // namespace tolvex::locations
+Q_DECLARE_TYPEINFO(tolvex::locations::ChoiceEntry, Q_RELOCATABLE_TYPE);
+namespace tolvex::locations {
 
 struct ChoiceList {
     QList<ChoiceEntry> entries;

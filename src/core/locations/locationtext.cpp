@@ -2,6 +2,8 @@
 
 #include "settings/messages.h"
 
+#include <QStringBuilder>
+
 #include <cmath>
 
 namespace tolvex::locations {
@@ -54,7 +56,7 @@ QString plainNumber(double value) {
 }
 
 QString formatEntry(int lager, const QString& ort) {
-    return QString::number(lager) + kSplit + ort;
+    return QString::number(lager) % kSplit % ort;
 }
 
 QString formatEntry(int lager, const QString& ort, double stock) {

@@ -46,6 +46,10 @@ struct LocationRef {
     bool operator<(const LocationRef& o) const { return lager != o.lager ? lager < o.lager : ort < o.ort; }
 };
 
+} // namespace tolvex::locations
+Q_DECLARE_TYPEINFO(tolvex::locations::LocationRef, Q_RELOCATABLE_TYPE);
+namespace tolvex::locations {
+
 // Quantities as the program writes them in texts: plain decimals, no exponent, no
 // thousands separator, decimal comma, trailing zeros dropped ("12", "2,5", "-0,125").
 QString plainNumber(double value);

@@ -450,66 +450,6 @@ FieldType LocationMasterModel::columnType(int column) const {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-bool fieldMatches(const QVariant& value, FieldType type, const QString& term) {
-    if (value.isNull())
-        return false;
-    switch (type) {
-    case FieldType::Text:
-        return value.toString().toUpper().contains(term.toUpper());
-    case FieldType::Date: {
-        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        return d.isValid() && d.toString(QStringLiteral("dd.MM.yyyy")) == term;
-    }
-    case FieldType::Float: {
-        bool ok = false;
-        const double t = QLocale(QLocale::German, QLocale::Germany).toDouble(term, &ok);
-        return ok && t == value.toDouble();
-    }
-    case FieldType::Integer:
-        return QString::number(value.toLongLong()) == term;
-    }
-    return false;
-}
-
-} // namespace
-
-std::optional<GridHit> gridSearch(const QAbstractItemModel& model, const QList<FieldType>& types,
-                                  const QString& term, int column, int fromRow, int fromColumn,
-                                  bool restart) {
-    const int rows = model.rowCount();
-    const int columns = int(types.size());
-    if (rows == 0 || columns == 0 || term.isEmpty())
-        return std::nullopt;
-    int row = 0;
-    int firstField = 0;
-    if (column >= 0) {
-        row = restart ? 0 : fromRow + 1;
-    } else if (!restart) {
-        if (fromColumn >= columns - 1) {
-            row = fromRow + 1;
-        } else {
-            row = fromRow;
-            firstField = fromColumn + 1;
-        }
-    }
-    for (; row < rows; ++row) {
-        if (column >= 0) {
-            if (fieldMatches(model.data(model.index(row, column), Qt::EditRole), types.at(column), term))
-                return GridHit{row, column};
-            continue;
-        }
-        for (int c = std::max(firstField, 0); c < columns; ++c)
-            if (fieldMatches(model.data(model.index(row, c), Qt::EditRole), types.at(c), term))
-                return GridHit{row, c};
-        firstField = 0;
-    }
-    return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------------------------
-
 QList<ArticleAtLocation> articlesAt(const db::Connection& lager, const LocationRef& ref) {
     db::Query q(lager, kStepMaster);
     q.setForwardOnly(true);

@@ -102,7 +102,8 @@ QString emptyFilterMessage(const MasterFilter& filter);
 QString filterNotice(SearchMode mode);
 
 // The location master as a read-only table for the grid: the columns of masterColumns().
-// Blocked rows can be told by isBlocked().
+// Blocked rows can be told by isBlocked(). The edit role gives the typed values (integer,
+// floating point, date, text), as the grid search (articles::searchGrid) compares them.
 class LocationMasterModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -128,19 +129,6 @@ public:
 private:
     QList<QVariantList> m_rows;
 };
-
-// Step-through search over a table model (the grid search shared by the lists): compares
-// text fields upper-cased by substring, dates by their "dd.MM.yyyy" text, floating point by
-// the German number of the term, integers by their whole-number text.
-// `column` -1 searches all columns. Starts at (row, column) as the grid search does: with a
-// field the row after `fromRow` (restart: row 0); over all fields the field after
-// `fromColumn` of `fromRow` (restart: first row, first field). Returns the hit or nullopt.
-struct GridHit {
-    int row;
-    int column;
-};
-std::optional<GridHit> gridSearch(const QAbstractItemModel& model, const QList<FieldType>& types,
-                                  const QString& term, int column, int fromRow, int fromColumn, bool restart);
 
 // ---------------------------------------------------------------------------------------------
 // Articles at a location and their sums

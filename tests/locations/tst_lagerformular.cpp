@@ -1,0 +1,258 @@
+// The storage-locations window and the generator window, offscreen.
+#include "boxanswerer.h"
+#include "lagerdefinitionformular.h"
+#include "lagerformular.h"
+#include "locfixture.h"
+#include "settings/messages.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace tolvex;
+using namespace tolvex::locations;
+
+namespace {
+QString text(std::string_view key) {
+    return settings::MessageCatalogue::builtIn().text(key);
+}
+QString text(msg::Number n) {
+    return settings::MessageCatalogue::builtIn().text(n);
+}
+} // namespace
+
+class TestLagerFormular : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestInstallation> m_inst;
+    std::unique_ptr<app::Session> m_session;
+
+    template <class T> static T* child(QWidget& w, const char* name) {
+        T* c = w.findChild<T*>(QLatin1String(name));
+        if (!c)
+            qFatal("no child %s", name);
+        return c;
+    }
+    static QStringList shown(ui::LagerFormular& w) {
+        QStringList names;
+        for (int i = 0; i < w.masterModel()->rowCount(); ++i)
+            names << w.masterModel()->ref(i).ort;
+        return names;
+    }
+    // Chooses a search mode and field, types the term and presses the search button.
+    static void search(ui::LagerFormular& w, int mode, const QString& field, const QString& term) {
+        child<QComboBox>(w, "CmbBoxLagerSuchmodus")->setCurrentIndex(mode);
+        if (!field.isEmpty())
+            child<QComboBox>(w, "CmbBoxLagerSuchfeld")->setCurrentText(field);
+        auto* edit = child<QLineEdit>(w, "EditLagerSuchen");
+        if (edit->isEnabled()) {
+            edit->clear();
+            QTest::keyClicks(edit, term);
+        }
+        auto* button = child<QPushButton>(w, "BtnLagerSuchen");
+        QVERIFY(button->isEnabled());
+        button->click();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_inst = std::make_unique<test::TestInstallation>(false, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(*m_inst);
+        m_session = m_inst->openSession();
+    }
+    void init() {
+        const db::Connection& c = m_session->lager();
+        test::clearLocations(c);
+        test::addLocation(c, 1, QStringLiteral("R01"), QStringLiteral("Regal"));
+        test::addLocation(c, 1, QStringLiteral("R02"), QStringLiteral("Regal"), QStringLiteral("J"));
+        test::addLocation(c, 2, QStringLiteral("P01"), QStringLiteral("Palette"));
+        test::addLocation(c, 2, QStringLiteral("P02"), QStringLiteral("Palette"));
+        test::addArticle(c, QStringLiteral("A"), {}, {}, 2.0, 3.0);
+        test::addRow(c, QStringLiteral("A"), 2, QStringLiteral("P01"), 4);
+    }
+    void cleanupTestCase() {
+        m_session.reset();
+        m_inst.reset();
+    }
+
+    void filters() {
+        ui::LagerFormular w(*m_session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Lagerorte"));
+        QCOMPARE(shown(w), (QStringList{"R01", "R02", "P01", "P02"}));
+        w.showLocation({2, QStringLiteral("P01")});
+        QCOMPARE(w.currentLocation().ort, QStringLiteral("P01"));
+
+        // Filter/Teilstring on the name, any case; "&Filter aus" goes back to the row before.
+        search(w, 2, QStringLiteral("LAGERORT"), QStringLiteral("r0"));
+        QCOMPARE(shown(w), (QStringList{"R01", "R02"}));
+        QVERIFY(w.isFilterActive());
+        QCOMPARE(child<QLabel>(w, "PanelLagerFilter")->text(), text(msgkey::LagerFilterAktiv));
+        child<QPushButton>(w, "BtnLagerFilterAus")->click();
+        QVERIFY(!w.isFilterActive());
+        QCOMPARE(shown(w).size(), 4);
+        QCOMPARE(w.currentLocation().ort, QStringLiteral("P01"));
+        QVERIFY(child<QLineEdit>(w, "EditLagerSuchen")->text().isEmpty());
+
+        // Free and blocked locations: no term, the button is enabled, a notice line.
+        search(w, 3, {}, {});
+        QVERIFY(!child<QLineEdit>(w, "EditLagerSuchen")->isEnabled());
+        QCOMPARE(shown(w), (QStringList{"R01", "P02"}));
+        QCOMPARE(child<QLabel>(w, "LabelLagerMeldung")->text(), text(msgkey::LagerFilterFreie));
+        search(w, 4, {}, {});
+        QCOMPARE(shown(w), QStringList{"R02"});
+        child<QPushButton>(w, "BtnLagerFilterAus")->click();
+
+        // Filter/Exakt without result, and a term that does not fit the field: message, filter off.
+        {
+            test::BoxAnswerer boxes;
+            search(w, 1, QStringLiteral("LAGER"), QStringLiteral("7"));
+            QTRY_COMPARE(boxes.texts.size(), 1);
+            QCOMPARE(boxes.texts[0], QStringLiteral("Der Wert \"7\" wurde in dem Feld LAGER nicht gefunden"));
+            QVERIFY(!w.isFilterActive());
+            QCOMPARE(shown(w).size(), 4);
+            search(w, 1, QStringLiteral("DATUM"), QStringLiteral("gestern"));
+            QTRY_COMPARE(boxes.texts.size(), 2);
+            QCOMPARE(boxes.texts[1],
+                     text(msgkey::LagerWertNichtKonvertierbar).arg(QStringLiteral("gestern")));
+            QVERIFY(!w.isFilterActive());
+        }
+
+        // Suchen steps through the rows: "Weiter", then not found and "Suchen" again.
+        test::BoxAnswerer boxes;
+        w.showLocation({1, QStringLiteral("R01")});
+        search(w, 0, QStringLiteral("LAGERORTTYP"), QStringLiteral("palette"));
+        QCOMPARE(w.currentLocation().ort, QStringLiteral("P01"));
+        auto* button = child<QPushButton>(w, "BtnLagerSuchen");
+        QCOMPARE(button->text(), QStringLiteral("Weiter"));
+        button->click();
+        QCOMPARE(w.currentLocation().ort, QStringLiteral("P02"));
+        button->click();
+        QTRY_COMPARE(boxes.texts, QStringList{text(msg::SuchbegriffNichtGefunden)});
+        QCOMPARE(button->text(), QStringLiteral("Suchen"));
+    }
+
+    void editAndArticles() {
+        ui::LagerFormular w(*m_session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::BoxAnswerer boxes;
+
+        // A new row: warehouse and name are editable only now; a name of another warehouse is refused.
+        w.findChild<QAction*>(QStringLiteral("NavEinfuegen"))->trigger();
+        auto* lager = child<QSpinBox>(w, "DBEditLager");
+        auto* ort = child<QLineEdit>(w, "DBEditLagerort");
+        QCOMPARE(lager->value(), 0);
+        QVERIFY(!ort->isReadOnly());
+        lager->setValue(3);
+        QTest::keyClicks(ort, QStringLiteral("P01"));
+        w.findChild<QAction*>(QStringLiteral("NavSpeichern"))->trigger();
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.texts[0], text(msgkey::LagerortBezeichnungVorhanden));
+        ort->clear();
+        QTest::keyClicks(ort, QStringLiteral("K01"));
+        QTest::keyClicks(child<QLineEdit>(w, "DBEditBestandMax"), QStringLiteral("2,5"));
+        QSignalSpy changed(&w, &ui::LagerFormular::locationsChanged);
+        w.findChild<QAction*>(QStringLiteral("NavSpeichern"))->trigger();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(w.currentLocation(), (LocationRef{3, QStringLiteral("K01")}));
+        QVERIFY(ort->isReadOnly());
+        QCOMPARE(readLocation(m_session->lager(), {3, QStringLiteral("K01")})->bestandMax, 2.5);
+
+        // The articles at P01 and their sums; P01 cannot be deleted, K01 can.
+        w.showLocation({2, QStringLiteral("P01")});
+        child<QTabWidget>(w, "PageControlLager")->setCurrentIndex(2);
+        QCOMPARE(child<QTableView>(w, "DBGridLagerArtikel")->model()->rowCount(), 1);
+        QCOMPARE(child<QLabel>(w, "LabelLagerSummen")->text(),
+                 QStringLiteral("Summen: Lagerortbestände: 4 /  EK/Euro: 8,00 € /  VK/Euro: 12,00 €"));
+        boxes.texts.clear();
+        child<QPushButton>(w, "BtnLagerSumme")->click();
+        QTRY_COMPARE(boxes.texts, QStringList{text(msgkey::LagerortSummeBestaende) + QStringLiteral("4")});
+
+        boxes.texts.clear();
+        boxes.answer({QMessageBox::Yes, QMessageBox::Ok});
+        w.findChild<QAction*>(QStringLiteral("NavLoeschen"))->trigger();
+        QTRY_COMPARE(boxes.texts.size(), 2);
+        QCOMPARE(boxes.texts[1], text(msgkey::LagerortLoeschenArtikelVorhanden));
+        w.showLocation({3, QStringLiteral("K01")});
+        boxes.texts.clear();
+        boxes.answer({QMessageBox::Yes});
+        w.findChild<QAction*>(QStringLiteral("NavLoeschen"))->trigger();
+        QTRY_COMPARE(boxes.texts, QStringList{text(msg::LagerortLoeschen)});
+        QVERIFY(!readLocation(m_session->lager(), {3, QStringLiteral("K01")}));
+        QCOMPARE(shown(w).size(), 4);
+    }
+
+    void generatorPreviewsAndCreates() {
+        ui::LagerDefinitionFormular w(*m_session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Lager Definition"));
+        auto* preview = child<QLineEdit>(w, "EditErsterLagerort");
+        auto* create = child<QPushButton>(w, "BtnLagerorteErstellen");
+        QCOMPARE(preview->text(), QString());
+        QVERIFY(!create->isEnabled());
+
+        child<QSpinBox>(w, "SpinLager")->setValue(7);
+        child<QSpinBox>(w, "SpinAnzahl1")->setValue(2);
+        QCOMPARE(preview->text(), QStringLiteral("Regal0"));
+        QVERIFY(create->isEnabled());
+        child<QSpinBox>(w, "SpinAnzahl2")->setValue(3);
+        child<QSpinBox>(w, "SpinStartwert2")->setValue(5);
+        child<QComboBox>(w, "CmbBoxTrenner1")->setCurrentText(QStringLiteral("/"));
+        QCOMPARE(preview->text(), QStringLiteral("Regal0/Boden5"));
+
+        // Another kind: its names, the levels it does not use are off.
+        child<QRadioButton>(w, "RadioBtnLagerArt3")->click();
+        QCOMPARE(preview->text(), QStringLiteral("Stellplatz0"));
+        QVERIFY(!child<QSpinBox>(w, "SpinAnzahl2")->isEnabled());
+        QCOMPARE(child<QLineEdit>(w, "EditBezeichnung2")->text(), QStringLiteral("Deaktivert"));
+        QVERIFY(!child<QComboBox>(w, "CmbBoxTrenner1")->isEnabled());
+        child<QRadioButton>(w, "RadioBtnLagerArt1")->click();
+        child<QSpinBox>(w, "SpinAnzahl2")->setValue(2);
+        QCOMPARE(preview->text(), QStringLiteral("Reihe0/Regal0")); // the separator stays
+
+        // "Nein" creates nothing; "Ja" the whole block.
+        QSignalSpy created(&w, &ui::LagerDefinitionFormular::locationsCreated);
+        test::BoxAnswerer yes({QMessageBox::No});
+        {
+            create->click();
+            QCOMPARE(yes.texts.size(), 1);
+            QCOMPARE(
+                test::scalar(m_session->lager(), QStringLiteral("SELECT COUNT(*) FROM Lager WHERE LAGER = 7"))
+                    .toInt(),
+                0);
+        }
+        yes.texts.clear();
+        yes.answer({QMessageBox::Yes});
+        create->click();
+        QCOMPARE(yes.texts.size(), 2);
+        QCOMPARE(yes.texts[0],
+                 QStringLiteral("Der erste Lagerort lautet: Reihe0/Regal0\n\nMöchten Sie jetzt insgesamt "
+                                "4 Lagerorte nach diesem Schema erstellen"));
+        QCOMPARE(yes.texts[1], text(msg::LagerorteAngelegt));
+        QCOMPARE(created.size(), 1);
+        QCOMPARE(
+            test::scalar(m_session->lager(), QStringLiteral("SELECT COUNT(*) FROM Lager WHERE LAGER = 7"))
+                .toInt(),
+            4);
+
+        // The same block again: one name exists, nothing is created.
+        create->click();
+        QCOMPARE(yes.texts.size(), 3);
+        QCOMPARE(yes.texts[2], text(msg::LagerortSchonVorhanden));
+        QCOMPARE(created.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestLagerFormular)
+#include "tst_lagerformular.moc"
