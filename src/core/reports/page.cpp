@@ -7,6 +7,10 @@
 
 namespace tolvex::reports {
 
+size_t qHash(const ResolvedFont& f, size_t seed) {
+    return qHashMulti(seed, f.family, f.size, f.bold, f.italic, f.underline);
+}
+
 QFont ResolvedFont::toQFont() const {
     QFont f(family);
     f.setPointSizeF(size);
@@ -51,19 +55,18 @@ QPaintDevice* device() {
 }
 
 const QFontMetricsF& metricsFor(const ResolvedFont& font) {
-    static QHash<QString, QFontMetricsF*> cache;
-    const QString key = QStringLiteral("%1|%2|%3%4%5")
-                            .arg(font.family)
-                            .arg(font.size)
-                            .arg(font.bold)
-                            .arg(font.italic)
-                            .arg(font.underline);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return **it;
-    auto* fm = new QFontMetricsF(font.toQFont(), device());
-    cache.insert(key, fm);
-    return *fm;
+    // one metrics object per font, found without building a key text
+    static QHash<ResolvedFont, QFontMetricsF*> cache;
+    static ResolvedFont lastFont;
+    static QFontMetricsF* last = nullptr;
+    if (last && lastFont == font)
+        return *last;
+    auto it = cache.find(font);
+    if (it == cache.end())
+        it = cache.insert(font, new QFontMetricsF(font.toQFont(), device()));
+    lastFont = font;
+    last = it.value();
+    return *last;
 }
 
 } // namespace

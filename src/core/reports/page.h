@@ -35,6 +35,7 @@ struct ResolvedFont {
     QFont toQFont() const;
     bool operator==(const ResolvedFont&) const = default;
 };
+size_t qHash(const ResolvedFont& font, size_t seed = 0);
 
 // One thing drawn on a page, in millimetres from the paper's top-left corner.
 struct PageItem {

@@ -45,13 +45,22 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::black);
+    ResolvedFont current;
+    bool fontSet = false;
+    auto useFont = [&](const ResolvedFont& f) {
+        if (!fontSet || !(current == f)) {
+            p.setFont(f.toQFont());
+            current = f;
+            fontSet = true;
+        }
+    };
     for (const PlacedBand& band : page.bands) {
         for (const PageItem& item : band.items) {
             switch (item.kind) {
             case Element::Kind::Text: {
                 if (item.text.isEmpty())
                     break;
-                p.setFont(item.font.toQFont());
+                useFont(item.font);
                 p.setPen(Qt::black);
                 if (item.wrapped) {
                     const double lh = measure::lineHeight(item.font);
@@ -109,7 +118,7 @@ void paintPage(QPainter& p, const Page& page, double dpiX, double dpiY) {
                 if (withText) {
                     ResolvedFont f = item.font;
                     f.size = qMin(f.size, 8.0);
-                    p.setFont(f.toQFont());
+                    useFont(f);
                     p.setPen(Qt::black);
                     p.drawText(toDevice(QRectF(item.rect.x(), item.rect.y() + barHeight, item.rect.width(),
                                                textHeight)),
