@@ -4,6 +4,7 @@
 #include "artikelseite.h"
 #include "dialogs.h"
 #include "gridlayout.h"
+#include "pruefenformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
 
@@ -27,6 +28,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     setWindowTitle(m_session.windowTitle());
     buildPages();
     buildMenus();
+    addDatabaseCheckAction(*this, m_session);
     m_statusInfo = new QLabel(this);
     m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
     m_statusMeldungen = new QLabel(this);

@@ -106,8 +106,9 @@ public:
             // well below the 65535 placeholders of one statement and max_allowed_packet
             m_rowsPerStatement = std::clamp(20000 / int(columns.size()), 1, 1000);
         } else {
-            // the input message of one statement holds at most 64 KiB
-            m_rowsPerStatement = std::clamp(60000 / std::max(bytes, 1), 1, 200);
+            // The input message of one statement holds at most 64 KiB. The embedded engine has no
+            // round trips to save and inserts row by row with less work than through a block.
+            m_rowsPerStatement = conn.hasHost() ? std::clamp(60000 / std::max(bytes, 1), 1, 200) : 1;
         }
         m_buffer.reserve(m_rowsPerStatement * columns.size());
     }
@@ -153,7 +154,7 @@ private:
         const int n = int(m_columns.size());
         const QString columnList = m_columns.join(QStringLiteral(", "));
         QString s;
-        if (m_conn.dialect() == db::Dialect::MySql) {
+        if (m_conn.dialect() == db::Dialect::MySql || rows == 1) {
             s = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, columnList);
             int p = 0;
             for (int r = 0; r < rows; ++r) {
