@@ -34,6 +34,20 @@ std::unique_ptr<ReportControl> customerReportControl(app::Session& session, Repo
     return control;
 }
 
+Variables clerkVariables(const app::Session& session) {
+    Variables out;
+    for (int n = 1; n <= 10; ++n)
+        out.append({QStringLiteral("Sachbearbeiter%1").arg(n),
+                    session.settings().text(QStringLiteral("SACHBEARBEITER%1").arg(n))});
+    return out;
+}
+
+Variables shelfLifeVariables(const app::Session& session) {
+    bool ok = false;
+    const int days = session.settings().integer(QLatin1String(db::col::ARTIKELHALTBARKEIT_VORLAUF_TAGE), &ok);
+    return {{QStringLiteral("Vorwarnzeit"), ok ? days : 0}};
+}
+
 Params namedParams(const QString& statement, const QVariantList& values) {
     Params out;
     const QStringList names = statementParameters(statement);

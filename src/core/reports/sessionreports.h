@@ -21,6 +21,12 @@ void setPrintOptionsFlag(app::Session& session, bool on);
 std::unique_ptr<ReportControl> warehouseReportControl(app::Session& session, ReportFrontend& frontend);
 std::unique_ptr<ReportControl> customerReportControl(app::Session& session, ReportFrontend& frontend);
 
+// Variables of the catalogue's jobs that come from the settings: "Sachbearbeiter1" ...
+// "Sachbearbeiter10" (Sachbearbeiter.lst) and "Vorwarnzeit" (SerChargeHaltbar.lst, 0 when
+// not a number).
+Variables clerkVariables(const app::Session& session);
+Variables shelfLifeVariables(const app::Session& session);
+
 // A list statement with positional values (as the grids hold them) as named parameters.
 Params namedParams(const QString& statement, const QVariantList& values);
 

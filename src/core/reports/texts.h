@@ -4,8 +4,9 @@
 
 namespace tolvex::reports {
 
-// Every text the report engine and the report/export operations show. One table
-// (texts.cpp), the texts verbatim; placeholders %1, %2 ... are filled with arg().
+// Every text the report engine and the report/export operations show, taken from the
+// message catalogue (settings/messages.cat, keys "report." and "export."); placeholders
+// %1, %2 ... are filled with arg(). Line breaks are "\r" as everywhere in the catalogue.
 enum class Text {
     // progress box titles
     Printing,              // "Drucke..."

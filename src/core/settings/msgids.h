@@ -1227,6 +1227,66 @@ inline constexpr char CliLagerortbestand[] = "cli.lagerortbestand";
 inline constexpr char CliZurueckgebucht[] = "cli.zurueckgebucht";
 // --fifo und --serie schließen einander aus
 inline constexpr char CliFifoUndSerie[] = "cli.fifo_und_serie";
+// Drucke...
+inline constexpr char ReportDrucke[] = "report.drucke";
+// Drucke in Vorschau...
+inline constexpr char ReportDruckeVorschau[] = "report.drucke_vorschau";
+// Drucke Report...
+inline constexpr char ReportDruckeReport[] = "report.drucke_report";
+// Drucke Report in Vorschau...
+inline constexpr char ReportDruckeReportVorschau[] = "report.drucke_report_vorschau";
+// Drucke in Vorschau
+inline constexpr char ReportDruckeEtikettenVorschau[] = "report.drucke_etiketten_vorschau";
+// Drucke..
+inline constexpr char ReportDruckeEtiketten[] = "report.drucke_etiketten";
+// Exportiere...
+inline constexpr char ReportExportiere[] = "report.exportiere";
+// Drucke auf
+inline constexpr char ReportDruckeAuf[] = "report.drucke_auf";
+// Wählen Sie die Druckoptionen..
+inline constexpr char ReportDruckoptionenTitel[] = "report.druckoptionen_titel";
+// Das Report-Projekt \"%1\" wurde nicht gefunden.
+inline constexpr char ReportProjektFehlt[] = "report.projekt_fehlt";
+// Das Report-Projekt \"%1\" kann nicht gelesen werden: %2
+inline constexpr char ReportProjektUnlesbar[] = "report.projekt_unlesbar";
+// Das Report-Projekt \"%1\" ist fehlerhaft (Zeile %2): %3
+inline constexpr char ReportProjektFehlerhaft[] = "report.projekt_fehlerhaft";
+// Das Report-Projekt \"%1\" hat nicht den erwarteten Typ (%2).
+inline constexpr char ReportProjektFalscherTyp[] = "report.projekt_falscher_typ";
+// Die Daten des Reports konnten nicht gelesen werden:\r%1
+inline constexpr char ReportDatenFehler[] = "report.daten_fehler";
+// Der Ordner \"%1\" existiert nicht.
+inline constexpr char ReportOrdnerFehlt[] = "report.ordner_fehlt";
+// Die Datei \"%1\" konnte nicht geschrieben werden:\r%2
+inline constexpr char ReportDateiFehler[] = "report.datei_fehler";
+// Unbekanntes Exportformat \"%1\".
+inline constexpr char ReportExportformatUnbekannt[] = "report.exportformat_unbekannt";
+// Es ist kein Dateiname für die Ausgabe angegeben.
+inline constexpr char ReportKeinDateiname[] = "report.kein_dateiname";
+// Es ist kein Drucker verfügbar.
+inline constexpr char ReportKeinDrucker[] = "report.kein_drucker";
+// Error because table is too small for footer!
+inline constexpr char ReportFussZuGross[] = "report.fuss_zu_gross";
+// Fehler während LlPrintWithBoxStart
+inline constexpr char ReportStartFehler[] = "report.start_fehler";
+// Fehlerhafter Report
+inline constexpr char ReportFehlerhaft[] = "report.fehlerhaft";
+// Fehler beim drucken...
+inline constexpr char ReportDruckFehler[] = "report.druck_fehler";
+// Druckaufbereitung abgebrochen..
+inline constexpr char ReportAbgebrochen[] = "report.abgebrochen";
+// Möchten Sie die Daten jetzt exportieren
+inline constexpr char ExportJetztExportieren[] = "export.jetzt_exportieren";
+// Möchten Sie jetzt den Export-Designer aufrufen
+inline constexpr char ExportDesignerAufrufen[] = "export.designer_aufrufen";
+// Mit diesen Einstellungen sind zur Zeit keine Daten zu exportieren..
+inline constexpr char ExportKeineDaten[] = "export.keine_daten";
+// Datenexport abgebrochen..
+inline constexpr char ExportAbgebrochen[] = "export.abgebrochen";
+// Datenexport nicht erfolgreich, Fehler im Report..
+inline constexpr char ExportFehlerImReport[] = "export.fehler_im_report";
+// Datenexport nicht erfolgreich..
+inline constexpr char ExportNichtErfolgreich[] = "export.nicht_erfolgreich";
 
 struct KeyName {
     const char* key;
@@ -1373,6 +1433,36 @@ inline constexpr KeyName kAll[] = {
     {CliLagerortbestand, "CliLagerortbestand"},
     {CliZurueckgebucht, "CliZurueckgebucht"},
     {CliFifoUndSerie, "CliFifoUndSerie"},
+    {ReportDrucke, "ReportDrucke"},
+    {ReportDruckeVorschau, "ReportDruckeVorschau"},
+    {ReportDruckeReport, "ReportDruckeReport"},
+    {ReportDruckeReportVorschau, "ReportDruckeReportVorschau"},
+    {ReportDruckeEtikettenVorschau, "ReportDruckeEtikettenVorschau"},
+    {ReportDruckeEtiketten, "ReportDruckeEtiketten"},
+    {ReportExportiere, "ReportExportiere"},
+    {ReportDruckeAuf, "ReportDruckeAuf"},
+    {ReportDruckoptionenTitel, "ReportDruckoptionenTitel"},
+    {ReportProjektFehlt, "ReportProjektFehlt"},
+    {ReportProjektUnlesbar, "ReportProjektUnlesbar"},
+    {ReportProjektFehlerhaft, "ReportProjektFehlerhaft"},
+    {ReportProjektFalscherTyp, "ReportProjektFalscherTyp"},
+    {ReportDatenFehler, "ReportDatenFehler"},
+    {ReportOrdnerFehlt, "ReportOrdnerFehlt"},
+    {ReportDateiFehler, "ReportDateiFehler"},
+    {ReportExportformatUnbekannt, "ReportExportformatUnbekannt"},
+    {ReportKeinDateiname, "ReportKeinDateiname"},
+    {ReportKeinDrucker, "ReportKeinDrucker"},
+    {ReportFussZuGross, "ReportFussZuGross"},
+    {ReportStartFehler, "ReportStartFehler"},
+    {ReportFehlerhaft, "ReportFehlerhaft"},
+    {ReportDruckFehler, "ReportDruckFehler"},
+    {ReportAbgebrochen, "ReportAbgebrochen"},
+    {ExportJetztExportieren, "ExportJetztExportieren"},
+    {ExportDesignerAufrufen, "ExportDesignerAufrufen"},
+    {ExportKeineDaten, "ExportKeineDaten"},
+    {ExportAbgebrochen, "ExportAbgebrochen"},
+    {ExportFehlerImReport, "ExportFehlerImReport"},
+    {ExportNichtErfolgreich, "ExportNichtErfolgreich"},
 };
 
 } // namespace tolvex::msgkey
