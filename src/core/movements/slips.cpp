@@ -1,0 +1,79 @@
+#include "slips.h"
+
+#include "reports/rowsource.h"
+
+namespace tolvex::movements {
+
+namespace {
+
+struct SlipTexts {
+    const char* title;
+    const char* project;
+    const char* serialProject;
+    const char* journal;
+    const char* dateColumn;
+};
+
+SlipTexts textsOf(Kind kind) {
+    switch (kind) {
+    case Kind::Receipt:
+        return {"Einzelwareneingang", "EinzelWe.crd", "EinzelWeSer.lst", "Eingang", "Lieferdatum"};
+    case Kind::Issue:
+        return {"Einzelwarenausgang", "EinzelWa.crd", "EinzelWaSer.lst", "Ausgang", "Lieferdatum"};
+    case Kind::Transfer:
+        break;
+    }
+    return {"Einzelwarenumbuchung", "EinzelWu.crd", "", "Umbuch", "Umbuchdatum"};
+}
+
+} // namespace
+
+reports::QuerySpec slipQuery(const PrintRequest& r) {
+    const SlipTexts t = textsOf(r.kind);
+    const QString j = QLatin1String(t.journal);
+    reports::QuerySpec q;
+    q.connection = 0;
+    q.statement =
+        QStringLiteral("SELECT * FROM %1 JOIN Stammdaten ON %1.Artikelnummer = Stammdaten.Artikelnummer "
+                       "WHERE (%1.Artikelnummer = :P1) and (%1.%2 = :P2) and (%1.Uhrzeit =:P3)ORDER BY "
+                       "%1.Artikelnummer")
+            .arg(j, QLatin1String(t.dateColumn));
+    q.params = {{QStringLiteral("P1"), r.artikelnummer},
+                {QStringLiteral("P2"), dateValue(r.datum)},
+                {QStringLiteral("P3"), r.uhrzeit}};
+    return q;
+}
+
+bool printSlip(reports::ReportControl& control, const db::Connection& lager, const PrintRequest& r,
+               bool preview) {
+    const SlipTexts t = textsOf(r.kind);
+    if (!r.withSerials || r.kind == Kind::Transfer) {
+        const reports::QuerySpec q = slipQuery(r);
+        return control
+            .DruckenEinfach(QLatin1String(t.title), QLatin1String(t.project), 0, {},
+                            control.printOptionsFlag(), false, {}, q.params, q.statement, preview ? 0 : 1, 1)
+            .ok();
+    }
+    // The numbers of this receipt (in stock) or of this issue (history).
+    const QString statement =
+        r.kind == Kind::Receipt
+            ? QStringLiteral(
+                  "SELECT * FROM Seriennummern WHERE (Artikelnummer = :P1) and (Eingangsdatum = :P2) and "
+                  "(E_Uhrzeit = :P3)")
+            : QStringLiteral(
+                  "SELECT * FROM Seriennummern_Alt WHERE (Artikelnummer = :P1) and (Ausgangsdatum = :P2) "
+                  "and (A_Uhrzeit = :P3)");
+    QString error;
+    std::unique_ptr<reports::SqlRowSource> rows =
+        reports::SqlRowSource::open(lager.database(), statement, slipQuery(r).params, &error);
+    if (!rows) {
+        control.frontend().error(error);
+        return false;
+    }
+    return control
+        .Report_Liste_Drucken(r.kind == Kind::Receipt ? 1 : 2, QLatin1String(t.serialProject), *rows, -1,
+                              preview, r.artikelnummer, r.datum, r.uhrzeit)
+        .ok();
+}
+
+} // namespace tolvex::movements

@@ -1,0 +1,105 @@
+// The slips of the bookings through the report engine: the journal row of a receipt, an issue
+// and a transfer, and the serial numbers of a receipt and of an issue, laid out in a preview.
+#include "movements/issue.h"
+#include "movements/receipt.h"
+#include "movements/slips.h"
+#include "movements/transfer.h"
+#include "movfixture.h"
+
+#include <QTest>
+
+using namespace tolvex;
+using namespace tolvex::movements;
+
+Q_DECLARE_METATYPE(tolvex::movements::Kind)
+
+namespace {
+
+class PreviewCatcher : public reports::ReportFrontend {
+public:
+    void preview(const QList<reports::Page>& p, const QString& title) override {
+        pages += int(p.size());
+        titles << title;
+    }
+    void design(const QString&, const QString&, const reports::DesignData&) override {}
+    void inform(const QString& text) override { messages << text; }
+    void error(const QString& text) override { messages << text; }
+    int pages = 0;
+    QStringList titles;
+    QStringList messages;
+};
+
+} // namespace
+
+class TestBookingSlips : public QObject {
+    Q_OBJECT
+    test::BookingFixture fx;
+
+private slots:
+    void initTestCase() { TOLVEX_OPEN_FIXTURE(fx); }
+
+    void slip_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("serials");
+        QTest::newRow("Wareneingang") << Kind::Receipt << false;
+        QTest::newRow("Wareneingang mit Seriennummern") << Kind::Receipt << true;
+        QTest::newRow("Warenausgang") << Kind::Issue << false;
+        QTest::newRow("Warenausgang mit Seriennummern") << Kind::Issue << true;
+        QTest::newRow("Warenumbuchung") << Kind::Transfer << false;
+    }
+    void slip() {
+        QFETCH(Kind, kind);
+        QFETCH(bool, serials);
+        fx.reset();
+        fx.setRight("SERCHARGE_ZEIGEN", serials ? QStringLiteral("J") : QStringLiteral("N"));
+        fx.addLocation(1, QStringLiteral("R01"));
+        fx.addLocation(1, QStringLiteral("R02"));
+        fx.addArticle(QStringLiteral("A1"));
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+
+        ReceiptInput in;
+        in.artikelnummer = QStringLiteral("A1");
+        in.menge = QStringLiteral("3");
+        in.lagerort = QStringLiteral("1 | R01");
+        in.serien = {{QStringLiteral("C1"), QStringLiteral("3"), QStringLiteral("1.1.30")}};
+        Result r = bookReceipt(*fx.session, asker, in, test::BookingFixture::flow());
+        QVERIFY(r.ok());
+        if (kind == Kind::Issue) {
+            IssueInput out;
+            out.artikelnummer = QStringLiteral("A1");
+            out.menge = QStringLiteral("2");
+            out.lagerort = QStringLiteral("1 | R01");
+            out.serien = {{QStringLiteral("C1"), QStringLiteral("2")}};
+            r = bookIssue(*fx.session, asker, out, test::BookingFixture::flow());
+        } else if (kind == Kind::Transfer) {
+            TransferInput t;
+            t.artikelnummer = QStringLiteral("A1");
+            t.menge = QStringLiteral("2");
+            t.von = QStringLiteral("1 | R01");
+            t.nach = QStringLiteral("1 | R02");
+            r = bookTransfer(*fx.session, asker, t, test::BookingFixture::flow());
+        }
+        QVERIFY(r.ok());
+
+        PreviewCatcher frontend;
+        reports::ReportControl control(qEnvironmentVariable("TOLVEX_SOURCE_DIR") + QStringLiteral("/reports"),
+                                       {fx.lager().database()}, frontend);
+        control.setPrintOptionsFlag(false);
+        const PrintRequest request{kind, QStringLiteral("A1"), r.datum, r.uhrzeit, serials};
+        QVERIFY2(printSlip(control, fx.lager(), request, true),
+                 qPrintable(frontend.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(frontend.pages, 1);
+        // The slip's data is exactly the booked journal row.
+        const reports::QuerySpec q = slipQuery(request);
+        db::Query check(fx.lager(), QStringLiteral("test"));
+        check.prepare(q.statement);
+        for (const auto& [name, value] : q.params)
+            check.bind(name, value);
+        check.exec();
+        QVERIFY(check.next());
+        QVERIFY(!check.next());
+    }
+};
+
+QTEST_MAIN(TestBookingSlips)
+#include "tst_bookingslips.moc"
