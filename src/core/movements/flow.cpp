@@ -5,6 +5,8 @@
 #include "locations/choicelist.h"
 #include "settings/messages.h"
 
+#include <algorithm>
+
 namespace tolvex::movements {
 
 namespace {
