@@ -1,0 +1,330 @@
+// The soak run: K workstation processes book on a shared set of hot articles for a fixed time
+// while this supervisor kills one of them with SIGKILL at random moments and starts it again.
+// Afterwards it checks the database:
+//   - the database check (all kinds, each location row against its movements) finds nothing;
+//   - every booking a workstation reported as committed is in its journal exactly once;
+//   - no booking reported as failed or refused left a row (journals, serial tables);
+//   - no marker is in the database that no workstation started.
+// Prints bookings per second, retries, failures, kills survived and the findings, and a line
+//   SOAK;<backend>;<seconds>;<booked>;<per_s>;<retries>;<failed>;<refused>;<kills>;<lost>;
+//        <duplicates>;<traces>;<unknown>;<inconsistencies>
+// Exit code 0 when nothing was lost, doubled, left behind or inconsistent.
+//
+//   soak_supervisor --backend B --host H --port P --datenbank D --benutzer U --privat FILE
+//                   [--arbeitsplaetze 8] [--sekunden 30] [--kill-min-ms 500] [--kill-max-ms 3000]
+//                   [--heiss 12] [--protokolle DIR] [--seed N] [--nur-pruefen 1]
+// With --nur-pruefen only the checks run, on the protocols an earlier run left in DIR.
+// The password comes from TOLVEX_SOAK_PASSWORD; soak_workstation lies beside this program.
+#include "soakcommon.h"
+
+#include "analysis/consistency.h"
+#include "db/dialect.h"
+#include "db/query.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/types.h>
+
+using namespace tolvex;
+
+namespace {
+
+const QString kStep = QStringLiteral("Dauertest");
+
+void say(const QString& s) {
+    std::printf("%s\n", qPrintable(s));
+    std::fflush(stdout);
+}
+
+QStringList column(const db::Connection& c, const QString& sql) {
+    db::Query q(c, kStep);
+    q.exec(sql);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+struct Outcome {
+    QChar kind;
+    enum { Started, Committed, Failed, Refused } state = Started;
+    int retries = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    soak::Args args(app.arguments());
+    const soak::Target target = soak::Target::fromArgs(args);
+    const int workstations =
+        std::max(1, args.value(QStringLiteral("arbeitsplaetze"), QStringLiteral("8")).toInt());
+    const int seconds = std::max(1, args.value(QStringLiteral("sekunden"), QStringLiteral("30")).toInt());
+    const int killMin = args.value(QStringLiteral("kill-min-ms"), QStringLiteral("500")).toInt();
+    const int killMax =
+        std::max(killMin + 1, args.value(QStringLiteral("kill-max-ms"), QStringLiteral("3000")).toInt());
+    const int hot = std::max(1, args.value(QStringLiteral("heiss"), QStringLiteral("12")).toInt());
+    QRandomGenerator random(
+        args.value(QStringLiteral("seed"), QString::number(QDateTime::currentSecsSinceEpoch())).toUInt());
+    QTemporaryDir tempLogs;
+    const QString logDir = args.value(QStringLiteral("protokolle"), tempLogs.path());
+    QDir().mkpath(logDir);
+    const QString workstationProgram =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/soak_workstation");
+
+    db::prepareEmbeddedFirebird();
+    db::Connection lager;
+    try {
+        lager = db::Connection::open(target.lager, QStringLiteral("soak"));
+    } catch (const db::DbError& e) {
+        say(QStringLiteral("Keine Verbindung: ") + e.message());
+        return 2;
+    }
+    const db::Dialect d = lager.dialect();
+
+    // The hot articles, tracked articles, and the locations the bookings use.
+    const QStringList artikel = column(
+        lager,
+        db::dialect::firstRows(d,
+                               QStringLiteral("SELECT ARTIKELNUMMER FROM Stammdaten WHERE FREIFELD1 IS NULL "
+                                              "ORDER BY ARTIKELNUMMER"),
+                               hot));
+    const QStringList serien = column(
+        lager,
+        db::dialect::firstRows(d,
+                               QStringLiteral("SELECT ARTIKELNUMMER FROM Stammdaten WHERE FREIFELD1 IN "
+                                              "('Charge', 'Seriennummer') ORDER BY ARTIKELNUMMER"),
+                               std::max(1, hot / 4)));
+    QStringList orte;
+    {
+        db::Query q(lager, kStep);
+        q.exec(db::dialect::firstRows(
+            d, QStringLiteral("SELECT LAGER, LAGERORT FROM Lager WHERE LAGER <> 99 ORDER BY LAGER, LAGERORT"),
+            6));
+        while (q.next())
+            orte << QStringLiteral("%1 | %2").arg(q.value(0).toInt()).arg(q.value(1).toString());
+    }
+    if (artikel.isEmpty() || orte.size() < 2) {
+        say(QStringLiteral(
+            "Die Datenbank hat zu wenig Artikel oder Lagerorte (zuerst tolvex-cli demo-gross)"));
+        return 2;
+    }
+    say(QStringLiteral(
+            "Dauertest %1: %2 Arbeitsplätze, %3 s, %4 heiße Artikel, %5 mit Serien-/Chargennummern, "
+            "%6 Lagerorte, Kill alle %7-%8 ms")
+            .arg(target.backendName)
+            .arg(workstations)
+            .arg(seconds)
+            .arg(artikel.size())
+            .arg(serien.size())
+            .arg(orte.size())
+            .arg(killMin)
+            .arg(killMax));
+
+    // --nur-pruefen: only the checks, on the protocols of an earlier run.
+    const bool checkOnly = args.has(QStringLiteral("nur-pruefen"));
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    const qint64 end = start + qint64(seconds) * 1000;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    procs.resize(std::size_t(workstations));
+    std::vector<int> generation(size_t(workstations), 0);
+    auto launch = [&](int w) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList a = target.toArgs();
+        a << QStringLiteral("--nr") << QString::number(w) << QStringLiteral("--generation")
+          << QString::number(generation[size_t(w)]) << QStringLiteral("--seed")
+          << QString::number(random.generate()) << QStringLiteral("--bis") << QString::number(end)
+          << QStringLiteral("--protokoll") << logDir + QStringLiteral("/ws%1.log").arg(w)
+          << QStringLiteral("--artikel") << artikel.join(QLatin1Char(',')) << QStringLiteral("--serien")
+          << serien.join(QLatin1Char(','));
+        for (const QString& o : orte)
+            a << QStringLiteral("--ort") << o;
+        p->start(workstationProgram, a);
+        p->waitForStarted();
+        procs[size_t(w)] = std::move(p);
+    };
+    if (!checkOnly)
+        for (int w = 0; w < workstations; ++w)
+            launch(w);
+
+    int kills = 0;
+    int restartsFailed = 0;
+    while (!checkOnly) {
+        const qint64 wait = killMin + random.bounded(killMax - killMin);
+        if (QDateTime::currentMSecsSinceEpoch() + wait >= end - 200)
+            break;
+        QThread::msleep(quint64(wait));
+        const int w = random.bounded(workstations);
+        QProcess* p = procs[size_t(w)].get();
+        if (p->state() == QProcess::Running) {
+            ::kill(pid_t(p->processId()), SIGKILL);
+            p->waitForFinished(10000);
+            ++kills;
+        }
+        ++generation[size_t(w)];
+        launch(w);
+        if (procs[size_t(w)]->state() != QProcess::Running)
+            ++restartsFailed;
+    }
+    for (auto& p : procs) {
+        if (p &&
+            !p->waitForFinished(std::max<qint64>(0, end - QDateTime::currentMSecsSinceEpoch()) + 120000)) {
+            ::kill(pid_t(p->processId()), SIGKILL);
+            p->waitForFinished(10000);
+        }
+    }
+    const double elapsed = std::max(0.001, (QDateTime::currentMSecsSinceEpoch() - start) / 1000.0);
+
+    // What the workstations reported.
+    QHash<QString, Outcome> outcome;
+    const QStringList logs = QDir(logDir).entryList({QStringLiteral("ws*.log")}, QDir::Files);
+    for (const QString& log : logs) {
+        QFile f(logDir + QLatin1Char('/') + log);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        while (!f.atEnd()) {
+            const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(' '));
+            if (parts.size() < 3)
+                continue; // a line cut by the kill
+            Outcome& o = outcome[parts.at(1)];
+            o.kind = parts.at(2).at(0);
+            if (parts.at(0) == QLatin1String("OK")) {
+                o.state = Outcome::Committed;
+                o.retries = parts.value(3).toInt();
+            } else if (parts.at(0) == QLatin1String("FAIL")) {
+                o.state = Outcome::Failed;
+            } else if (parts.at(0) == QLatin1String("REF")) {
+                o.state = Outcome::Refused;
+            }
+        }
+    }
+
+    // What the database holds: journal rows and serial rows per marker.
+    QHash<QString, int> journal; // marker -> rows in the journal of its kind
+    QHash<QString, int> traces;  // marker -> rows anywhere
+    auto count = [&](const QString& table, const QString& col, QHash<QString, int>* into) {
+        db::Query q(lager, kStep);
+        q.prepare(
+            QStringLiteral("SELECT %1, COUNT(*) FROM %2 WHERE %1 LIKE :P1 GROUP BY %1").arg(col, table));
+        q.bind(QStringLiteral("P1"), QStringLiteral("SK%")).exec();
+        while (q.next()) {
+            const int n = q.value(1).toInt();
+            traces[q.value(0).toString()] += n;
+            if (into)
+                (*into)[table.left(1) + q.value(0).toString()] += n;
+        }
+    };
+    count(QStringLiteral("Eingang"), QStringLiteral("BEMERKUNG10"), &journal);
+    count(QStringLiteral("Ausgang"), QStringLiteral("BEMERKUNG10"), &journal);
+    count(QStringLiteral("Umbuch"), QStringLiteral("BEMERKUNG10"), &journal);
+    count(QStringLiteral("Seriennummern"), QStringLiteral("E_BEMERKUNG10"), nullptr);
+    count(QStringLiteral("Seriennummern_alt"), QStringLiteral("A_BEMERKUNG10"), nullptr);
+
+    qint64 booked = 0, failed = 0, refused = 0, inFlight = 0, retries = 0;
+    qint64 lost = 0, duplicates = 0, leftTraces = 0, unknown = 0;
+    QStringList examples;
+    for (auto it = outcome.begin(); it != outcome.end(); ++it) {
+        const QString& m = it.key();
+        const Outcome& o = it.value();
+        const int rows = journal.value(QString(o.kind) + m);
+        switch (o.state) {
+        case Outcome::Committed:
+            ++booked;
+            retries += o.retries;
+            if (rows == 0) {
+                ++lost;
+                examples << QStringLiteral("verloren: ") + m;
+            } else if (rows > 1) {
+                ++duplicates;
+                examples << QStringLiteral("doppelt: ") + m;
+            }
+            break;
+        case Outcome::Failed:
+        case Outcome::Refused:
+            (o.state == Outcome::Failed ? failed : refused)++;
+            if (traces.value(m) > 0) {
+                ++leftTraces;
+                examples << QStringLiteral("Spur einer nicht gebuchten Buchung: ") + m;
+            }
+            break;
+        case Outcome::Started:
+            ++inFlight; // killed in the middle: committed or not, but at most once
+            if (rows > 1) {
+                ++duplicates;
+                examples << QStringLiteral("doppelt: ") + m;
+            }
+            break;
+        }
+    }
+    for (auto it = traces.begin(); it != traces.end(); ++it)
+        if (!outcome.contains(it.key())) {
+            ++unknown;
+            examples << QStringLiteral("unbekannt: ") + it.key();
+        }
+
+    analysis::ConsistencyOptions co;
+    co.lagerortBewegungen = true;
+    co.maxListed = 20;
+    analysis::ConsistencyReport report;
+    try {
+        report = analysis::checkConsistency(lager, {}, co);
+    } catch (const db::DbError& e) {
+        say(QStringLiteral("Prüfung fehlgeschlagen: ") + e.message());
+        return 2;
+    }
+
+    say(QStringLiteral("Gebucht (bestätigt): %1 in %2 s = %3 Buchungen/s")
+            .arg(booked)
+            .arg(elapsed, 0, 'f', 1)
+            .arg(booked / elapsed, 0, 'f', 1));
+    say(QStringLiteral("Wiederholungen: %1; Fehlermeldungen an den Benutzer: %2; abgewiesen (Prüfung, nichts "
+                       "geschrieben): %3")
+            .arg(retries)
+            .arg(failed)
+            .arg(refused));
+    say(QStringLiteral(
+            "Kills überstanden: %1 (Neustart misslungen: %2); beim Kill unterbrochene Buchungen: %3")
+            .arg(kills)
+            .arg(restartsFailed)
+            .arg(inFlight));
+    say(QStringLiteral("Verloren: %1; doppelt: %2; Spuren abgewiesener/fehlgeschlagener Buchungen: %3; "
+                       "unbekannte Marken: %4")
+            .arg(lost)
+            .arg(duplicates)
+            .arg(leftTraces)
+            .arg(unknown));
+    say(QStringLiteral("Inkonsistenzen (Datenbankprüfung): %1").arg(report.total()));
+    for (const QString& e : examples.mid(0, 20))
+        say(QStringLiteral("  ") + e);
+    if (!report.isConsistent())
+        say(analysis::reportText(report));
+    say(QStringLiteral("SOAK;%1;%2;%3;%4;%5;%6;%7;%8;%9;%10;%11;%12;%13")
+            .arg(target.backendName)
+            .arg(elapsed, 0, 'f', 1)
+            .arg(booked)
+            .arg(booked / elapsed, 0, 'f', 1)
+            .arg(retries)
+            .arg(failed)
+            .arg(refused)
+            .arg(kills)
+            .arg(lost)
+            .arg(duplicates)
+            .arg(leftTraces)
+            .arg(unknown)
+            .arg(report.total()));
+    const bool ok = lost == 0 && duplicates == 0 && leftTraces == 0 && unknown == 0 &&
+                    report.isConsistent() && restartsFailed == 0;
+    return ok ? 0 : 1;
+}
