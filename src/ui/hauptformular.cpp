@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "pruefenformular.h"
+#include "reports/reportmenus.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
 
@@ -29,6 +30,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     buildPages();
     buildMenus();
     addDatabaseCheckAction(*this, m_session);
+    addReportActions(*this);
     m_statusInfo = new QLabel(this);
     m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
     m_statusMeldungen = new QLabel(this);

@@ -1,10 +1,12 @@
 // The windows "Report-Steuerung" and "Datenexport" on the demo database, offscreen.
+#include "hauptformular.h"
 #include "reports/datenexportformular.h"
 #include "reports/reportpreview.h"
 #include "reports/reportsteuerungformular.h"
 #include "reports/sessionreports.h"
 #include "testdb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +30,7 @@ namespace {
 struct ModalWatcher {
     QStringList messages;
     int previewPages = -1;
+    QStringList windows; // titles of other modal windows, closed at once
 
     void run(const std::function<void()>& action) {
         QTimer timer;
@@ -43,6 +46,9 @@ struct ModalWatcher {
             } else if (auto* preview = qobject_cast<ui::ReportPreviewDialog*>(w)) {
                 previewPages = preview->pageCount();
                 preview->reject();
+            } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                windows.append(dialog->windowTitle());
+                dialog->reject();
             }
         });
         timer.start();
@@ -63,6 +69,22 @@ private Q_SLOTS:
         m_inst = std::make_unique<test::TestInstallation>(true, db::Backend::FirebirdEmbedded);
         TOLVEX_REQUIRE_INSTALLATION(*m_inst);
         m_session = m_inst->openSession();
+    }
+
+    // The main window opens both windows: "&Report" (Ctrl+R) and "Optionen/Datenexport".
+    void mainWindowMenus() {
+        ui::HauptFormular main(*m_session);
+        auto* report = main.findChild<QAction*>(QStringLiteral("ActionReport"));
+        auto* export_ = main.findChild<QAction*>(QStringLiteral("ActionDatenexport"));
+        QVERIFY(report && export_);
+        QCOMPARE(report->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        ModalWatcher watcher;
+        watcher.run([&] {
+            report->trigger();
+            export_->trigger();
+        });
+        QCOMPARE(watcher.windows, (QStringList{QStringLiteral("TOLVEX Lager 2 - Report-Steuerung"),
+                                               QStringLiteral("TOLVEX Lager 2 - Datenexport")}));
     }
 
     // The window previews a report; the label count is editable only for the labels of the

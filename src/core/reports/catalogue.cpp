@@ -321,6 +321,26 @@ Variables companyVariables(const QSqlDatabase& lager) {
     return out;
 }
 
+Variables recordVariables(const QSqlRecord& record, const QString& prefix) {
+    Variables out;
+    for (int i = 0; i < record.count(); ++i)
+        out.append({prefix + record.fieldName(i), record.value(i)});
+    return out;
+}
+
+Variables customerListVariables(const QSqlRecord& customer, int mwstNormal, int mwstErmaessigt,
+                                bool allCustomers) {
+    Variables out = recordVariables(customer);
+    out.append({QStringLiteral("MWST_NORMAL"), mwstNormal});
+    out.append({QStringLiteral("MWST_ERMAESSIGT"), mwstErmaessigt});
+    out.append({QStringLiteral("F_ALLE_KUNDEN"), allCustomers ? QStringLiteral("1") : QStringLiteral("0")});
+    return out;
+}
+
+Variables openItemVariables(const QSqlRecord& customer, const QSqlRecord& openItem) {
+    return recordVariables(customer) + recordVariables(openItem, QStringLiteral("OP_"));
+}
+
 Variables bomVariables(const QSqlDatabase& lager, const QString& finishedArticle,
                        const QString& neededQuantity) {
     const QStringList columns = {L(db::col::ARTIKELNUMMER),

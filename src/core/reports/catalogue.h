@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -98,6 +99,16 @@ QStringList allProjectFiles();
 // The business's letterhead from ALSYSTEM: FirmaName1 ... FirmaName4, FirmaStrasse, FirmaPlz,
 // FirmaOrt, FirmaLand. Empty when the row cannot be read.
 Variables companyVariables(const QSqlDatabase& lager);
+
+// Every column of a row as variable, the name prefixed ("OP_" for the open item).
+Variables recordVariables(const QSqlRecord& record, const QString& prefix = {});
+// The customer control's variables: customer lists (every column of the current customer,
+// MWST_NORMAL, MWST_ERMAESSIGT, F_ALLE_KUNDEN "1"/"0") and open items (the item's customer,
+// "OP_" + every column of the item). Order documents add their A_... values to the
+// customer's columns and MWST_NORMAL, MWST_ERMAESSIGT themselves.
+Variables customerListVariables(const QSqlRecord& customer, int mwstNormal, int mwstErmaessigt,
+                                bool allCustomers);
+Variables openItemVariables(const QSqlRecord& customer, const QSqlRecord& openItem);
 
 // Variables of the bill of materials: F_Artikelnummer ("Ohne" when not found) ...,
 // F_BenoetigteMenge.

@@ -471,19 +471,12 @@ void ReportDesigner::storeBand() {
         if (kind == QLatin1String("Text") || kind == QLatin1String("Barcode"))
             line += QStringLiteral(" | ") + text(m_elements, row, EContent);
         Element e;
-        if (parseElementLine(line, &e).ok())
+        const Outcome o = parseElementLine(line, &e);
+        if (o.ok())
             b->elements.append(e);
-        else // kept as text so that the check when saving names the fault
-            b->elements.append(Element{Element::Kind::Text,
-                                       QRectF(),
-                                       {},
-                                       Align::Left,
-                                       false,
-                                       0.2,
-                                       QStringLiteral("{Fehler: Zeile %1 im Bereich %2}")
-                                           .arg(row + 1)
-                                           .arg(m_band->itemText(m_bandShown)),
-                                       {}});
+        else // the line stays in the form; saving and the preview name the fault
+            m_elementErrors.append(
+                QStringLiteral("%1, Zeile %2: %3").arg(m_band->itemText(m_bandShown)).arg(row + 1).arg(line));
     }
 }
 
@@ -756,6 +749,7 @@ void ReportDesigner::buildPreviewTab(QTabWidget* tabs) {
 }
 
 void ReportDesigner::storeAll() {
+    m_elementErrors.clear();
     storePage();
     storeBand();
     storeTable();
@@ -765,7 +759,10 @@ void ReportDesigner::storeAll() {
 QString ReportDesigner::renderPreview() {
     storeAll();
     Project p = m_project;
-    Outcome o = p.compile();
+    Outcome o = m_elementErrors.isEmpty()
+                    ? p.compile()
+                    : Outcome::failure(Result::BadProject, QStringLiteral("Ungültige Elemente:\n") +
+                                                               m_elementErrors.join(QLatin1Char('\n')));
     // the text of the project must read back as it is (what will be saved)
     if (o.ok())
         o = Project::parse(p.toText(), m_path, &p);
@@ -840,7 +837,10 @@ void ReportDesigner::insertName(const QString& name) {
 
 bool ReportDesigner::save() {
     storeAll();
-    Outcome o = m_project.compile();
+    Outcome o = m_elementErrors.isEmpty()
+                    ? m_project.compile()
+                    : Outcome::failure(Result::BadProject, QStringLiteral("Ungültige Elemente:\n") +
+                                                               m_elementErrors.join(QLatin1Char('\n')));
     Project check;
     if (o.ok())
         o = Project::parse(m_project.toText(), m_path, &check);

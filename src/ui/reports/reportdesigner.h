@@ -63,6 +63,7 @@ private:
     reports::DesignData m_data;
     reports::Project m_project;
     bool m_loading = false;
+    QStringList m_elementErrors; // element lines of the bands that could not be read
 
     // page
     QLineEdit* m_title = nullptr;

@@ -6,6 +6,9 @@
 #include "reports/sessionreports.h"
 #include "reportsteuerungformular.h"
 
+#include <QAction>
+#include <QMenuBar>
+
 namespace tolvex::ui {
 
 reports::ArticleListState articleListState(HauptFormular& main) {
@@ -17,6 +20,22 @@ reports::ArticleListState articleListState(HauptFormular& main) {
     s.params = reports::namedParams(s.statement, list->boundValues());
     s.currentArticle = main.currentArticleNumber();
     return s;
+}
+
+void addReportActions(HauptFormular& main) {
+    QMenu* optionen = nullptr;
+    for (QAction* a : main.menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("&Optionen"))
+            optionen = a->menu();
+    if (!optionen)
+        optionen = main.menuBar()->addMenu(QStringLiteral("&Optionen"));
+    QAction* datenexport = optionen->addAction(QStringLiteral("Datenexport"));
+    datenexport->setObjectName(QStringLiteral("ActionDatenexport"));
+    QObject::connect(datenexport, &QAction::triggered, &main, [&main] { openDatenexport(main); });
+    QAction* report = main.menuBar()->addAction(QStringLiteral("&Report"));
+    report->setObjectName(QStringLiteral("ActionReport"));
+    report->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    QObject::connect(report, &QAction::triggered, &main, [&main] { openReportSteuerung(main); });
 }
 
 void openReportSteuerung(HauptFormular& main) {

@@ -10,6 +10,10 @@ class HauptFormular;
 // values, the current article), for the reports and the export.
 reports::ArticleListState articleListState(HauptFormular& main);
 
+// Adds "&Report" (Ctrl+R) to the main window's menu bar and "Datenexport" to its menu
+// "&Optionen" (made when missing).
+void addReportActions(HauptFormular& main);
+
 // Menu "&Report" (Ctrl+R) of the main window: the window "Report-Steuerung", modal.
 void openReportSteuerung(HauptFormular& main);
 // Menu "Optionen/Datenexport": the export window, modal.
