@@ -1,0 +1,185 @@
+// The booking commands of tolvex-cli on an installation reached through Tollgini.txt:
+// wareneingang (with serial numbers), warenausgang (FIFO, location chosen from the numbers),
+// umbuchung, hauptlagerort-zurueckbuchen; refusals and unanswered questions write nothing.
+#include "movfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace tolvex;
+using test::catText;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestBookingCli : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestInstallation> inst;
+    std::unique_ptr<app::Session> session;
+    // The workstation's private database as the command-line tool opens it: beside Tollgini.txt
+    // for local files, in the shared data folder for the server modes.
+    db::Connection cliPrivat;
+
+    QString shared() const { return inst->folder() + QStringLiteral("/gemeinsam"); }
+
+    Run cli(const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(inst->folder());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOLVEX_GEMEINSAM"), shared());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TOLVEX_CLI), args);
+        Run r;
+        if (!p.waitForFinished(120000))
+            return r;
+        r.code = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    const db::Connection& lager() { return session->lager(); }
+    int count(const QString& table) {
+        return test::scalar(lager(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+    }
+    double stock(const QString& ort) {
+        return test::scalar(
+                   lager(),
+                   QStringLiteral("SELECT LAGERORTBESTAND FROM Lagerorte WHERE ARTIKELNUMMER = 'A1' AND "
+                                  "LAGERORT = :P1"),
+                   {ort})
+            .toDouble();
+    }
+
+private slots:
+    void cleanupTestCase() {
+        cliPrivat.close();
+        session.reset();
+    }
+    void initTestCase() {
+        const db::Backend backend = test::backendUnderTest();
+        inst = std::make_unique<test::TestInstallation>(false, backend, backend == db::Backend::MySql);
+        TOLVEX_REQUIRE_INSTALLATION(*inst);
+        QFile tollgini(inst->folder() + QStringLiteral("/Tollgini.txt"));
+        QVERIFY(tollgini.open(QIODevice::WriteOnly));
+        tollgini.write(inst->tollginiLines().join(QLatin1Char('\n')).toUtf8() + '\n');
+        tollgini.close();
+        db::ConnectionParams privat = inst->privat();
+        if (backend != db::Backend::FirebirdEmbedded) {
+            // A copy of the (still closed) private database where the tool looks for it.
+            const QString folder = shared() + QStringLiteral("/Tolvex/Datenbk");
+            QVERIFY(QDir().mkpath(folder));
+            privat.database = folder + QStringLiteral("/TOLLGPRV.GDB");
+            QVERIFY(QFile::copy(inst->privat().database, privat.database));
+        }
+        session = inst->openSession();
+        cliPrivat = db::Connection::open(privat, test::uniqueName(QStringLiteral("cliprv")));
+        test::sql(cliPrivat,
+                  QStringLiteral("UPDATE ALSYSTEMPRV SET KUNDEN_ZEIGEN = 'N', SERCHARGE_ZEIGEN = 'J'"));
+        test::sql(lager(),
+                  QStringLiteral("UPDATE ALSYSTEM SET LAGERORT_FREIGEBEN = 'N', LAGERORTVORSCHLAG = 'A', "
+                                 "WENUMMER = 41, SACHBEARBEITER1 = 'Meier'"));
+        for (const char* ort : {"R01", "R02", "R03"})
+            test::sql(lager(),
+                      QStringLiteral("INSERT INTO Lager (LAGER, LAGERORT, GESPERRT) VALUES (1, :P1, 'N')"),
+                      {QLatin1String(ort)});
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND) VALUES ('A1', 0)"));
+    }
+
+    void receiptWithSerialNumbers() {
+        const Run r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("A1"),
+                           QStringLiteral("--menge"), QStringLiteral("5"), QStringLiteral("--lagerort"),
+                           QStringLiteral("1 | R01"), QStringLiteral("--datum"), QStringLiteral("02.01.2024"),
+                           QStringLiteral("--bemerkung1"), QStringLiteral("per Kommandozeile"),
+                           QStringLiteral("--serie"), QStringLiteral("C-ALT;3;1.2.29"),
+                           QStringLiteral("--serie"), QStringLiteral("C-NEU;2")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(catText(msg::WareneingangGebucht)));
+        QCOMPARE(stock(QStringLiteral("R01")), 5.0);
+        QCOMPARE(count(QStringLiteral("Seriennummern")), 2);
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT HALTBARKEITSDATUM FROM Seriennummern WHERE "
+                                                      "SERIENCHARGENNUMMER = 'C-ALT'"))
+                     .toString(),
+                 QStringLiteral("01.02.2029"));
+        // The proposed number was used: the counter advanced; the first clerk was taken.
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT AUFTRAGSNUMMER FROM Eingang")).toString(),
+                 QStringLiteral("42"));
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT SACHBEARBEITER FROM Eingang")).toString(),
+                 QStringLiteral("Meier"));
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT WENUMMER FROM ALSYSTEM")).toInt(), 42);
+    }
+
+    void refusedAndUnanswered() {
+        const QStringList before = QStringList{QString::number(count(QStringLiteral("Eingang"))),
+                                               QString::number(stock(QStringLiteral("R02")))};
+        Run r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("A1"),
+                     QStringLiteral("--menge"), QStringLiteral("5/0"), QStringLiteral("--lagerort"),
+                     QStringLiteral("1 | R02"), QStringLiteral("--ja")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(catText(msgkey::PalettenGroesserNull)), qPrintable(r.err));
+        // No serial numbers: the question is not answered without --ja / --nein.
+        r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("A1"),
+                 QStringLiteral("--menge"), QStringLiteral("5"), QStringLiteral("--lagerort"),
+                 QStringLiteral("1 | R02")});
+        QCOMPARE(r.code, 3);
+        QVERIFY(r.err.contains(catText(msgkey::SerienKeineEingegeben)));
+        r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("X9"),
+                 QStringLiteral("--menge"), QStringLiteral("5"), QStringLiteral("--lagerort"),
+                 QStringLiteral("1 | R02")});
+        QCOMPARE(r.code, 1);
+        QCOMPARE((QStringList{QString::number(count(QStringLiteral("Eingang"))),
+                              QString::number(stock(QStringLiteral("R02")))}),
+                 before);
+    }
+
+    // FIFO without a location: the location of the oldest number is chosen.
+    void issueFifo() {
+        const Run r = cli({QStringLiteral("warenausgang"), QStringLiteral("--artikel"), QStringLiteral("A1"),
+                           QStringLiteral("--menge"), QStringLiteral("4"), QStringLiteral("--fifo"),
+                           QStringLiteral("--kunde"), QStringLiteral("K1"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(stock(QStringLiteral("R01")), 1.0);
+        QCOMPARE(count(QStringLiteral("Seriennummern_alt")), 2);
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT MENGE FROM Seriennummern")).toDouble(), 1.0);
+    }
+
+    void transferAndBackToMain() {
+        Run r = cli({QStringLiteral("umbuchung"), QStringLiteral("--artikel"), QStringLiteral("A1"),
+                     QStringLiteral("--menge"), QStringLiteral("1"), QStringLiteral("--von"),
+                     QStringLiteral("1 | R01"), QStringLiteral("--nach"), QStringLiteral("1 | R03"),
+                     QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(stock(QStringLiteral("R03")), 1.0);
+        QCOMPARE(stock(QStringLiteral("R01")), 0.0);
+        test::sql(lager(), QStringLiteral("UPDATE Lagerorte SET HAUPTLAGERORT = 'J' WHERE LAGERORT = 'R01'"));
+        r = cli({QStringLiteral("hauptlagerort-zurueckbuchen"), QStringLiteral("--lagerort"),
+                 QStringLiteral("1 | R03"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(catText(msgkey::CliZurueckgebucht).arg(QStringLiteral("A1"))));
+        QCOMPARE(stock(QStringLiteral("R01")), 1.0);
+        QCOMPARE(stock(QStringLiteral("R03")), 0.0);
+    }
+
+    void serialsSwitchedOff() {
+        test::sql(cliPrivat, QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'N'"));
+        const Run r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("A1"),
+                           QStringLiteral("--menge"), QStringLiteral("1"), QStringLiteral("--lagerort"),
+                           QStringLiteral("1 | R01"), QStringLiteral("--serie"), QStringLiteral("X;1"),
+                           QStringLiteral("--ja")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(catText(msg::SerienverwaltungNichtAktiv)));
+        test::sql(cliPrivat, QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookingCli)
+#include "tst_bookingcli.moc"
