@@ -189,10 +189,13 @@ Statement historyStatement(Journal journal, const QString& artikelnummer, const 
     const QString j = tableOf(journal);
     const QString d = j + QLatin1Char('.') + dateColumnOf(journal);
     Statement st;
+    // The journal drives the join (an outer join fixes that order on Firebird, whose optimizer would
+    // otherwise read the smaller article table first and sort the whole journal); the condition
+    // on the article keeps the rows of the inner join.
     st.sql = QStringLiteral("SELECT ") + selectList(journal) + QStringLiteral(" FROM ") + j +
-             QStringLiteral(" JOIN Stammdaten ON ") + j +
+             QStringLiteral(" LEFT JOIN Stammdaten ON ") + j +
              QStringLiteral(".ARTIKELNUMMER = Stammdaten.ARTIKELNUMMER");
-    QStringList where;
+    QStringList where = {QStringLiteral("(Stammdaten.ARTIKELNUMMER IS NOT NULL)")};
     if (!artikelnummer.isNull()) {
         where << QStringLiteral("(") + j + QStringLiteral(".ARTIKELNUMMER = :Artikelnummer)");
         st.params << qMakePair(QStringLiteral("Artikelnummer"), QVariant(artikelnummer));
@@ -207,8 +210,7 @@ Statement historyStatement(Journal journal, const QString& artikelnummer, const 
                       << qMakePair(QStringLiteral("P2"), timestamp(p->second));
         }
     }
-    if (!where.isEmpty())
-        st.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    st.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
 
     // One article: its number leads the keys (it is the same in every row), so that the article
     // index serves the restriction and, for the date orders, the order too.

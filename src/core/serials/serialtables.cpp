@@ -197,6 +197,21 @@ SerialStatement serialStatement(SerialView view, ArticleMode mode, const QString
     return st;
 }
 
+QStringList reportChoices() {
+    return {QStringLiteral("Serien-/Chargennummern"), QStringLiteral("Seiren-/Chargenhaltbarkeit")};
+}
+
+SerialPrint serialPrint(SerialView view, int choice) {
+    if (choice == 1) {
+        if (view == SerialView::Issued)
+            return {{}, {}, cat().text(msgkey::SerienHaltbarkeitNurAktuelle)};
+        return {QStringLiteral("Serien-/Chargenhaltbarkeit"), QStringLiteral("SerChargeHaltbar.lst"), {}};
+    }
+    if (view == SerialView::Issued)
+        return {QStringLiteral("Alte Serien-/Chargennummern"), QStringLiteral("SerChargeAlt.lst"), {}};
+    return {QStringLiteral("Serien-/Chargennummern"), QStringLiteral("SerChargeNeu.lst"), {}};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 SerialTableModel::SerialTableModel(QObject* parent) : LazyQueryModel(parent) {}

@@ -68,6 +68,16 @@ SerialStatement serialStatement(SerialView view, ArticleMode mode, const QString
 // message ("Der Wert ... konnte nicht ... konvertiert werden") when it does not fit.
 QVariant valueForColumn(SerialView view, const QString& column, const QString& text);
 
+// Printing ("Dr&ucken"): the report choice's entries and, for a view, the job title and project,
+// or the warning that the choice is not available for the view.
+QStringList reportChoices(); // "Serien-/Chargennummern", "Seiren-/Chargenhaltbarkeit"
+struct SerialPrint {
+    QString title;
+    QString project;
+    QString refusal; // not empty: shown instead of printing
+};
+SerialPrint serialPrint(SerialView view, int choice);
+
 // The grid's model: rows read lazily; in the editing mode ("Ändern") cells can be changed and
 // rows deleted. Changes of a row are held until the row is posted (submitRow, or moving to
 // another row), then written with one UPDATE of that row by its key; cancelRow drops them.

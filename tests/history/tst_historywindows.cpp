@@ -1,0 +1,195 @@
+// The movement window and the serial number window through their widgets, offscreen.
+#include "analysis/lazyquerymodel.h"
+#include "articles/articlelist.h"
+#include "hauptformular.h"
+#include "histfixture.h"
+#include "journalgrid.h"
+#include "seriennummernformular.h"
+#include "settings/password.h"
+#include "warenbewegungenformular.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace tolvex;
+using analysis::Journal;
+using test::JournalRow;
+
+namespace {
+
+// Answers every message box and password dialog that comes up while it lives: message boxes
+// with Yes (or OK), the password dialog with `password`; records the texts.
+class Answerer : public QObject {
+public:
+    explicit Answerer(QString password = {}) : m_password(std::move(password)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    void answer() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            texts << box->text();
+            QAbstractButton* b = box->button(QMessageBox::Yes);
+            if (!b)
+                b = box->button(QMessageBox::Ok);
+            if (b)
+                b->click();
+        } else if (w && w->objectName() == QLatin1String("PasswortDialog")) {
+            w->findChild<QLineEdit*>(QStringLiteral("EditPasswort"))->setText(m_password);
+            static_cast<QDialog*>(w)->accept();
+        }
+    }
+    QString m_password;
+    QTimer m_timer;
+};
+
+QStringList shownColumns(QTableView* grid) {
+    auto* m = qobject_cast<analysis::LazyQueryModel*>(grid->model());
+    QStringList out;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            out << m->columnNames().at(c);
+    return out;
+}
+
+} // namespace
+
+class TestHistoryWindows : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        ui::WarenbewegungenFormular::resetRunState();
+        ui::SerienChargenFormular::resetRunState();
+    }
+
+    // Opens on the current article with its rows, article columns hidden; "Alle" shows every
+    // article's rows with the article columns; "St&ornieren" reverses the newest receipt.
+    void movementWindow() {
+        test::TestInstallation inst(/*demo=*/true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = inst.openSession();
+        const db::Connection& c = s->lager();
+        ui::HauptFormular main(*s);
+        const QString art = main.currentArticleNumber();
+        QVERIFY(!art.isEmpty());
+        test::sql(c, QStringLiteral("DELETE FROM Eingang"));
+        test::sql(c, QStringLiteral("DELETE FROM Ausgang"));
+        test::sql(c, QStringLiteral("DELETE FROM Lagerorte WHERE ARTIKELNUMMER = :P1"), {art});
+        test::setArticle(c, art, 7, QDate(2024, 5, 2), {});
+        test::addRow(c, art, 1, QStringLiteral("R1"), 7);
+        test::setRowDates(c, art, 1, QStringLiteral("R1"), QDate(2024, 5, 2), QDate(2024, 5, 1));
+        test::addReceipt(
+            c, JournalRow{art, QDate(2024, 5, 1), QStringLiteral("10:00:00"), 3, 1, QStringLiteral("R1"), 3});
+        test::addReceipt(
+            c, JournalRow{art, QDate(2024, 5, 2), QStringLiteral("10:00:00"), 4, 1, QStringLiteral("R1"), 7});
+        test::addReceipt(c, JournalRow{main.articleList()->articleNumber(1), QDate(2024, 5, 2),
+                                       QStringLiteral("11:00:00"), 1});
+
+        ui::WarenbewegungenFormular w(*s, main);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Warenbewegungen"));
+        QTableView* receipts = w.findChild<QTableView*>(QStringLiteral("DBGridWareneingang"));
+        QVERIFY(receipts);
+        QCOMPARE(receipts->model()->rowCount(), 2);
+        QCOMPARE(w.history().model(Journal::Eingang)->value(0, QStringLiteral("LIEFERMENGE")).toDouble(),
+                 4.0);
+        QVERIFY(!shownColumns(receipts).contains(QStringLiteral("ARTIKELNUMMER")));
+        QVERIFY(!shownColumns(receipts).contains(QStringLiteral("EK_EURO")));
+        QVERIFY(shownColumns(receipts).contains(QStringLiteral("LIEFERMENGE")));
+        const int datum = w.history().model(Journal::Eingang)->columnIndex(QStringLiteral("LIEFERDATUM"));
+        QCOMPARE(receipts->model()->headerData(datum, Qt::Horizontal).toString(),
+                 QStringLiteral("Eingangsdatum"));
+
+        QRadioButton* alle = nullptr;
+        for (QRadioButton* r : w.findChildren<QRadioButton*>())
+            if (r->text() == QLatin1String("Alle"))
+                alle = r;
+        QVERIFY(alle);
+        alle->click();
+        QCOMPARE(receipts->model()->rowCount(), 3);
+        QVERIFY(shownColumns(receipts).contains(QStringLiteral("ARTIKELNUMMER")));
+        QVERIFY(shownColumns(receipts).contains(QStringLiteral("ARTIKELBEZEICHNUNG1")));
+
+        // Reversal only for the current article: the window says so.
+        {
+            Answerer a;
+            w.stornieren();
+            QCOMPARE(a.texts.size(), 2);
+            QVERIFY(a.texts.at(1).startsWith(
+                QStringLiteral("Eine Stornierung ist nur für den aktuellen Artikel")));
+        }
+        QCOMPARE(test::countRows(c, QStringLiteral("Eingang")), 3);
+        w.findChildren<QRadioButton*>().at(1)->click(); // "Aktuellen Artikel"
+        {
+            Answerer a;
+            w.findChild<QPushButton*>(QStringLiteral("BtnStornieren"))->click();
+            QCOMPARE(a.texts.value(1),
+                     QStringLiteral("Möchten Sie den letzten Wareneingang vom 02.05.2024 mit einer "
+                                    "Liefermenge von 4 wirklich stornieren (löschen)"));
+        }
+        QCOMPARE(test::countRows(c, QStringLiteral("Eingang")), 2);
+        QCOMPARE(receipts->model()->rowCount(), 1);
+        QCOMPARE(test::scalar(c,
+                              QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
+                              {art})
+                     .toDouble(),
+                 3.0);
+        w.accept();
+
+        // The choices survive closing and reopening within the run.
+        ui::WarenbewegungenFormular again(*s, main);
+        QCOMPARE(int(again.state().scope), int(analysis::Scope::AktuellerArtikel));
+    }
+
+    // The serial window: headings of the views; "&Ändern" behind the settings password.
+    void serialWindow() {
+        test::TestInstallation inst(/*demo=*/true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = inst.openSession();
+        settings::storeSettingsPassword(s->lager(), QStringLiteral("ALSYSTEM"), QStringLiteral("Lager"));
+        ui::HauptFormular main(*s);
+        ui::SerienChargenFormular w(*s, main);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.heading(), QStringLiteral("Aktuelle Serien/Chargennummern (alle Artikel)"));
+        w.setMode(serials::ArticleMode::CurrentArticle);
+        w.setView(serials::SerialView::Issued);
+        QCOMPARE(w.heading(), QStringLiteral("Ausgebuchte Serien/Chargennummern (aktueller Artikel)"));
+        {
+            Answerer wrong(QStringLiteral("falsch"));
+            w.aendern();
+            QCOMPARE(wrong.texts, QStringList{QStringLiteral("Falsches Paßwort")});
+        }
+        QVERIFY(!w.model()->editable());
+        {
+            Answerer right(QStringLiteral("LAGER"));
+            w.aendern();
+            QVERIFY(right.texts.isEmpty());
+        }
+        QVERIFY(w.model()->editable());
+        w.aendern();
+        QVERIFY(!w.model()->editable());
+        w.accept();
+        // The article mode is kept for the next opening.
+        ui::SerienChargenFormular again(*s, main);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.heading(), QStringLiteral("Aktuelle Serien/Chargennummern (aktueller Artikel)"));
+    }
+};
+
+QTEST_MAIN(TestHistoryWindows)
+#include "tst_historywindows.moc"
