@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -146,6 +147,13 @@ ArtikelSeite::ArtikelSeite(app::Session& session, articles::ArticleListModel* li
             [this](const QModelIndex& now, const QModelIndex& before) {
                 currentRowChanged(now.row(), before.isValid() ? before.row() : -1);
             });
+    // The grid shows the columns of the list that the settings and the rights let it show.
+    auto hideColumns = [this] {
+        for (int c = 0; c < m_list->columnCount(); ++c)
+            m_grid->setColumnHidden(c, m_list->isHiddenColumn(m_list->record().fieldName(c)));
+    };
+    connect(m_list, &QAbstractItemModel::modelReset, this, hideColumns);
+    hideColumns();
     m_readOnly = false;
     setReadOnly(m_session.startsReadOnly());
     const QModelIndex current = m_grid->currentIndex();

@@ -16,6 +16,17 @@ GridLayoutKeeper::GridLayoutKeeper(app::Session& session, QTableView* grid, QStr
     : QObject(grid), m_session(session), m_grid(grid), m_key(std::move(key)) {
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->setSectionsMovable(true);
+    // Re-reading the list resets the header: the arrangement of the columns is kept across it.
+    if (QAbstractItemModel* model = grid->model()) {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+            m_keptColumns = m_grid->horizontalHeader()->count();
+            m_kept = m_grid->horizontalHeader()->saveState();
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            if (m_keptColumns > 0 && m_keptColumns == m_grid->model()->columnCount())
+                m_grid->horizontalHeader()->restoreState(m_kept);
+        });
+    }
 }
 
 QString GridLayoutKeeper::columnName(int logical) const {

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -40,6 +41,8 @@ private:
     QTableView* m_grid;
     QString m_key;
     bool m_applied = false;
+    QByteArray m_kept;
+    int m_keptColumns = 0;
     std::function<bool()> m_condition;
 };
 

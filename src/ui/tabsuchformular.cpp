@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QToolButton>
@@ -149,8 +148,8 @@ TabSuchFormular::~TabSuchFormular() {
 
 void TabSuchFormular::open() {
     close();
-    m_model = new QSqlQueryModel(this);
-    QSqlQuery q(m_session.lager().database());
+    // A copy of the article list: same statement, same values, same captions and formats.
+    m_model = new articles::ArticleListModel(m_session, this);
     QString statement;
     QVariantList values;
     if (auto* list = qobject_cast<articles::ArticleListModel*>(m_articleGrid->model())) {
@@ -158,12 +157,9 @@ void TabSuchFormular::open() {
         values = list->boundValues();
     }
     if (statement.isEmpty())
-        statement = m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ARTIKELNUMMER");
-    q.prepare(statement);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    q.exec();
-    m_model->setQuery(std::move(q));
+        m_model->reload();
+    else
+        m_model->open(statement, values);
     const QAbstractItemModel* source = m_articleGrid->model();
     QHeaderView* from = m_articleGrid->horizontalHeader();
     QHeaderView* to = m_grid->horizontalHeader();
@@ -174,7 +170,6 @@ void TabSuchFormular::open() {
         for (int s = 0; source && s < source->columnCount(); ++s) {
             if (fieldName(source, s) != name)
                 continue;
-            m_model->setHeaderData(c, Qt::Horizontal, source->headerData(s, Qt::Horizontal));
             m_grid->setColumnHidden(c, m_articleGrid->isColumnHidden(s));
             to->resizeSection(c, from->sectionSize(s));
             to->moveSection(to->visualIndex(c), std::min(from->visualIndex(s), m_model->columnCount() - 1));

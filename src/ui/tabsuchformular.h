@@ -8,8 +8,11 @@
 
 class QComboBox;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
+
+namespace tolvex::articles {
+class ArticleListModel;
+}
 
 namespace tolvex::ui {
 
@@ -53,7 +56,7 @@ private:
 
     app::Session& m_session;
     QTableView* m_articleGrid;
-    QSqlQueryModel* m_model = nullptr;
+    articles::ArticleListModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
     QComboBox* m_field = nullptr;
     QComboBox* m_operator = nullptr;

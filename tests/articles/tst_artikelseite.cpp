@@ -237,8 +237,11 @@ private Q_SLOTS:
             const int gruppe = w.articleList()->record().indexOf("GRUPPE");
             h->moveSection(h->visualIndex(gruppe), 0);
             h->resizeSection(gruppe, 222);
+            w.artikelSeite()->refresh(); // re-reading the list keeps the arrangement
+            QCOMPARE(h->visualIndex(gruppe), 0);
+            QVERIFY(grid->isColumnHidden(w.articleList()->record().indexOf("HALTBARKEIT_TAGE")));
             BoxAnswerer yes(QMessageBox::Yes);
-            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
             QApplication::sendEvent(grid->viewport(), &click);
             QCOMPARE(yes.texts, QStringList{settings::message(msg::StammdatenReihenfolgeSpeichern)});
             w.searchHistory().moveToTop("Schraube");

@@ -121,9 +121,41 @@ int ArticleListModel::rowOf(const QString& nr, int hint) {
     return rowOf(nr);
 }
 
+bool ArticleListModel::isHiddenColumn(const QString& column) const {
+    static const QStringList alwaysHidden = {
+        QStringLiteral("HALTBARKEIT_TAGE"), QStringLiteral("LIEFERANT_STRASSE"),
+        QStringLiteral("LIEFERANT_PLZ"),    QStringLiteral("LIEFERANT_ORT"),
+        QStringLiteral("LIEFERANT_LAND"),   QStringLiteral("LIEFERANT_NR")};
+    const QString c = column.toUpper();
+    if (alwaysHidden.contains(c))
+        return true;
+    const app::SettingsRow& rights = m_session.rights();
+    if (c == QLatin1String("EK_EURO") || c == QLatin1String("EK_2W"))
+        return !rights.flag(QStringLiteral("EK_ZEIGEN"));
+    if (c == QLatin1String("VK_EURO") || c == QLatin1String("VK_2W"))
+        return !rights.flag(QStringLiteral("STATISTIK_ZEIGEN"));
+    if (c.startsWith(QLatin1String("FREIFELD"))) {
+        bool ok = false;
+        const int visible = m_session.settings().integer(QStringLiteral("STAMMD_ANZ_SICHTB_FREIFELDER"), &ok);
+        return ok && c.mid(8).toInt() > visible;
+    }
+    return false;
+}
+
 QVariant ArticleListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return articleColumnCaption(record().fieldName(section));
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        const QString c = record().fieldName(section).toUpper();
+        // Descriptions and free fields take the captions of the settings when those are set.
+        QString setting;
+        if (c == QLatin1String("ARTIKELBEZEICHNUNG1"))
+            setting = m_session.settings().text(QStringLiteral("BEZEICHNUNG_ARTIKELBEZEICHNUNG"));
+        else if (c.startsWith(QLatin1String("ARTIKELBEZEICHNUNG")))
+            setting =
+                m_session.settings().text(QStringLiteral("BEZEICHNUNG_ARTIKELBEZEICHNUNG") + c.right(1));
+        else if (c.startsWith(QLatin1String("FREIFELD")))
+            setting = m_session.settings().text(QStringLiteral("BEZEICHNUNG_") + c);
+        return setting.isEmpty() ? articleColumnCaption(c) : setting;
+    }
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 

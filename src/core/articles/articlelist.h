@@ -17,6 +17,11 @@ public:
     void reload(const QString& orderBy = QStringLiteral("ARTIKELNUMMER"));
     // Runs the current statement again (same order, same values).
     void refresh();
+    // Opens the list with another statement over Stammdaten and its values (positional).
+    void open(const QString& statement, const QVariantList& values = {}) { run(statement, values); }
+    // Whether the grids hide the column: the supplier address columns, the shelf-life days, the
+    // free fields beyond the number the settings show, and the prices the workstation may not see.
+    bool isHiddenColumn(const QString& column) const;
     // The statement the list was opened with and its bound values.
     QString statement() const { return m_statement; }
     QVariantList boundValues() const { return m_boundValues; }

@@ -1,5 +1,6 @@
 #include "articlerecord.h"
 
+#include "app/numbers.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "db/schema.h"
@@ -8,7 +9,6 @@
 #include "settings/messages.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -27,25 +27,14 @@ const db::TableDef& stammdaten() {
     return *t;
 }
 
-QLocale german() {
-    QLocale l(QLocale::German, QLocale::Germany);
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
-}
-
 bool isPriceColumn(const QString& c) {
     return c == QLatin1String("EK_EURO") || c == QLatin1String("VK_EURO") || c == QLatin1String("EK_2W") ||
            c == QLatin1String("VK_2W");
 }
 
-// Quantities and prices are kept to 6 decimals so that "exactly 0" means 0.
-double round6(double v) {
-    return std::round(v * 1e6) / 1e6;
-}
-
 // Two decimals, half away from zero, from the value first taken to 6 decimals.
 double round2(double v) {
-    const double r = round6(v);
+    const double r = app::roundQuantity(v);
     return std::copysign(std::floor(std::fabs(r) * 100.0 + 0.5 + 1e-9) / 100.0, r);
 }
 
@@ -276,46 +265,29 @@ QString fieldCaption(const app::SettingsRow& settings, const QString& column) {
 }
 
 std::optional<QVariant> parseInput(const QString& column, const QString& text) {
-    const QString c = column.toUpper();
-    const FieldType type = fieldType(c);
+    const FieldType type = fieldType(column);
     if (type == FieldType::Text || type == FieldType::LongText)
         return text.isEmpty() ? QVariant() : QVariant(text);
-    const QString t = text.trimmed();
-    if (t.isEmpty())
+    if (text.trimmed().isEmpty())
         return QVariant();
-    const QLocale de(QLocale::German, QLocale::Germany);
-    bool ok = false;
     switch (type) {
-    case FieldType::Price: {
-        QString p = t;
-        const int dot = p.indexOf(QLatin1Char('.'));
-        if (dot >= 0)
-            p[dot] = QLatin1Char(',');
-        const double v = de.toDouble(p, &ok);
-        if (ok && std::isfinite(v))
-            return QVariant(v);
+    case FieldType::Price:
+        if (const auto v = app::parseGermanPrice(text))
+            return QVariant(*v);
         return std::nullopt;
-    }
-    case FieldType::Number: {
-        const double v = de.toDouble(t, &ok);
-        if (ok && std::isfinite(v))
-            return QVariant(v);
+    case FieldType::Number:
+        if (const auto v = app::parseGermanNumber(text))
+            return QVariant(*v);
         return std::nullopt;
-    }
-    case FieldType::Integer: {
-        const int v = de.toInt(t, &ok);
-        if (ok)
-            return QVariant(v);
+    case FieldType::Integer:
+        if (const auto v = app::parseGermanNumber(text);
+            v && *v == std::floor(*v) && std::fabs(*v) < 2147483648.0)
+            return QVariant(int(*v));
         return std::nullopt;
-    }
-    case FieldType::Date: {
-        for (const char* f : {"dd.MM.yyyy", "d.M.yyyy"}) {
-            const QDate d = QDate::fromString(t, QLatin1String(f));
-            if (d.isValid())
-                return QVariant(d);
-        }
+    case FieldType::Date:
+        if (const QDate d = app::parseGermanDate(text); d.isValid())
+            return QVariant(d);
         return std::nullopt;
-    }
     default:
         return std::nullopt;
     }
@@ -326,22 +298,17 @@ QString formatValue(const QString& column, const QVariant& value) {
         return {};
     const QString c = column.toUpper();
     switch (fieldType(c)) {
+    // Without thousands separators: the fields read their own text back (in a price the first
+    // "." would count as the decimal comma).
     case FieldType::Price:
-        return german().toString(value.toDouble(), 'f', 2);
-    case FieldType::Number: {
-        QString s = german().toString(round6(value.toDouble()), 'f', 6);
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char(',')))
-            s.chop(1);
-        return s == QLatin1String("-0") ? QStringLiteral("0") : s;
-    }
+        return app::formatGermanNumber(value.toDouble(), 2).remove(QLatin1Char('.'));
+    case FieldType::Number:
+        return app::formatGermanNumber(value.toDouble()).remove(QLatin1Char('.'));
     case FieldType::Integer:
         return QString::number(value.toLongLong());
-    case FieldType::Date: {
-        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-    }
+    case FieldType::Date:
+        return app::formatGermanDate(value.typeId() == QMetaType::QDateTime ? value.toDateTime().date()
+                                                                            : value.toDate());
     case FieldType::Text:
     case FieldType::LongText:
         return value.toString();
@@ -626,7 +593,7 @@ DeleteResult ArticleStore::remove(const QString& number, app::Asker& asker) cons
             read.bind(QStringLiteral("P1"), number).exec();
             if (!read.next())
                 return Found::Missing;
-            if (round6(read.value(0).toDouble()) > 0)
+            if (app::roundQuantity(read.value(0).toDouble()) > 0)
                 return Found::StockLeft;
             for (const char* table : {"Lagerorte", "ZugLiefer", "Eingang", "Ausgang", "Umbuch", "Quikbuch",
                                       "Bilder", "Dokumente"})

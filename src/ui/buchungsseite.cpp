@@ -1,0 +1,424 @@
+#include "buchungsseite.h"
+
+#include "app/numbers.h"
+#include "articles/articlelist.h"
+#include "articles/histories.h"
+#include "dialogs.h"
+#include "gridlayout.h"
+#include "hauptformular.h"
+#include "movements/journal.h"
+#include "movements/slips.h"
+#include "reports/catalogue.h"
+#include "reports/reportui.h"
+#include "settings/messages.h"
+#include "warenausgangseite.h"
+#include "wareneingangseite.h"
+#include "warenumbuchungseite.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tolvex::ui {
+
+using movements::Field;
+using movements::Kind;
+using movements::Result;
+using movements::Severity;
+using movements::Status;
+
+namespace {
+
+const settings::MessageCatalogue& cat() {
+    return settings::MessageCatalogue::builtIn();
+}
+
+QString remarkTable(Kind kind) {
+    switch (kind) {
+    case Kind::Receipt:
+        return QStringLiteral("WE_BEMERKUNGEN");
+    case Kind::Issue:
+        return QStringLiteral("WA_BEMERKUNGEN");
+    case Kind::Transfer:
+        break;
+    }
+    return QStringLiteral("WU_BEMERKUNGEN");
+}
+
+QString nameOf(Kind kind) {
+    switch (kind) {
+    case Kind::Receipt:
+        return QStringLiteral("Wareneingang");
+    case Kind::Issue:
+        return QStringLiteral("Warenausgang");
+    case Kind::Transfer:
+        break;
+    }
+    return QStringLiteral("Warenumbuchung");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+RemarkBox::RemarkBox(const db::Connection& lager, QString table, int field, QWidget* parent)
+    : QComboBox(parent), m_lager(lager), m_table(std::move(table)), m_field(field) {
+    setEditable(true);
+    lineEdit()->setMaxLength(30);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void RemarkBox::setMode(const QString& mode) {
+    m_withList = m_field <= 5 && mode != QLatin1String("N");
+    setEditable(!(m_withList && mode == QLatin1String("G")));
+    if (isEditable())
+        lineEdit()->setMaxLength(30);
+}
+
+void RemarkBox::setValue(const QString& text) {
+    if (isEditable())
+        setEditText(text);
+    else
+        setCurrentIndex(std::max(0, findText(text)));
+}
+
+void RemarkBox::showPopup() {
+    if (m_withList) {
+        const QString text = currentText();
+        clear();
+        addItems(articles::readRemarks(m_lager, m_table, QStringLiteral("B%1").arg(m_field)));
+        setValue(text);
+    }
+    QComboBox::showPopup();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource article, QWidget* parent)
+    : QWidget(parent), m_session(session), m_kind(kind), m_article(std::move(article)) {
+    const QString name = nameOf(kind);
+    setObjectName(QStringLiteral("TabSheet") + name);
+    auto* outer = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    outer->addLayout(left, 0);
+    m_form = new QGridLayout;
+    left->addLayout(m_form);
+
+    m_datum = new QDateEdit(this);
+    m_datum->setObjectName(QStringLiteral("DatePicker") + name);
+    m_datum->setCalendarPopup(true);
+    m_datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    addRow(kind == Kind::Receipt ? QStringLiteral("Eingangsdatum")
+           : kind == Kind::Issue ? QStringLiteral("Ausgangsdatum")
+                                 : QStringLiteral("Umbuch.datum"),
+           m_datum);
+    m_menge = new QLineEdit(this);
+    m_menge->setObjectName(QStringLiteral("Edit") + name + QStringLiteral("Menge"));
+    m_menge->installEventFilter(this);
+    addRow(QStringLiteral("Menge"), m_menge);
+    connect(m_menge, &QLineEdit::textEdited, this, &BuchungsSeite::onMengeEdited);
+    connect(m_menge, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const bool allowed = m_session.rights().flag(QStringLiteral("WEWA_BUCHEN"));
+        m_buchen->setEnabled(allowed && !t.isEmpty());
+        m_abbrechen->setEnabled(allowed && !t.isEmpty());
+    });
+
+    // The tab's own fields (locations, price, customer) come between quantity and number.
+    m_extra = new QWidget(this);
+    auto* extra = new QGridLayout(m_extra);
+    extra->setContentsMargins(0, 0, 0, 0);
+    m_form->addWidget(m_extra, m_row++, 0, 1, 2);
+
+    m_nummer = new QLineEdit(this);
+    m_nummer->setObjectName(QStringLiteral("Edit") + name + QStringLiteral("Nummer"));
+    m_nummer->setMaxLength(30);
+    m_nummerCaption = new QLabel(this);
+    m_form->addWidget(m_nummerCaption, m_row, 0);
+    m_form->addWidget(m_nummer, m_row++, 1);
+    m_sachbearbeiter = new QComboBox(this);
+    m_sachbearbeiter->setObjectName(QStringLiteral("CmbBox") + name + QStringLiteral("Sachbearbeiter"));
+    m_sachbearbeiter->setEditable(true);
+    m_sachbearbeiter->lineEdit()->setMaxLength(30);
+    addRow(QStringLiteral("Sachbearbeiter"), m_sachbearbeiter);
+    for (int i = 0; i < 10; ++i) {
+        m_bemerkungen[i] = new RemarkBox(m_session.lager(), remarkTable(kind), i + 1, this);
+        m_bemerkungen[i]->setObjectName(QStringLiteral("CmbBox%1Bemerkung%2").arg(name).arg(i + 1));
+        m_bemerkungCaptions[i] = new QLabel(this);
+        addRow(m_bemerkungCaptions[i], m_bemerkungen[i]);
+    }
+    m_drucken = new QCheckBox(name + QStringLiteral("s-Report drucken"), this);
+    m_drucken->setObjectName(QStringLiteral("ChkBox") + name + QStringLiteral("Drucken"));
+    m_form->addWidget(m_drucken, m_row++, 0, 1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    m_buchen = new QPushButton(QStringLiteral("&Buchen"), this);
+    m_buchen->setObjectName(QStringLiteral("Btn") + name + QStringLiteral("Buchen"));
+    m_abbrechen = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    m_abbrechen->setObjectName(QStringLiteral("Btn") + name + QStringLiteral("Abbrechen"));
+    buttons->addWidget(m_buchen);
+    buttons->addWidget(m_abbrechen);
+    left->addLayout(buttons);
+    left->addStretch(1);
+    connect(m_buchen, &QPushButton::clicked, this, &BuchungsSeite::onBuchen);
+    connect(m_abbrechen, &QPushButton::clicked, this, &BuchungsSeite::onAbbrechen);
+
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 1);
+    m_letzte = new QLabel(this);
+    m_letzte->setObjectName(QStringLiteral("Label") + name + QStringLiteral("Letzte"));
+    right->addWidget(m_letzte);
+    auto* gridHead = new QHBoxLayout;
+    m_gridCaption = new QLabel(kind == Kind::Receipt ? QStringLiteral("Wareneingänge")
+                               : kind == Kind::Issue ? QStringLiteral("Warenausgänge")
+                                                     : QStringLiteral("Warenumbuchungen"),
+                               this);
+    gridHead->addWidget(m_gridCaption, 1);
+    m_druckenJournal = new QPushButton(QStringLiteral("Dr&ucken"), this);
+    m_druckenJournal->setObjectName(QStringLiteral("Btn") + name + QStringLiteral("Drucken"));
+    gridHead->addWidget(m_druckenJournal);
+    right->addLayout(gridHead);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid") + name);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    right->addWidget(m_grid, 1);
+    m_journal = new movements::JournalModel(kind, this);
+    m_grid->setModel(m_journal);
+    m_layout = new GridLayoutKeeper(m_session, m_grid,
+                                    kind == Kind::Receipt ? QStringLiteral("WE")
+                                    : kind == Kind::Issue ? QStringLiteral("WA")
+                                                          : QStringLiteral("WU"));
+    connect(m_druckenJournal, &QPushButton::clicked, this, &BuchungsSeite::printMarked);
+    m_buchen->setEnabled(false);
+    m_abbrechen->setEnabled(false);
+}
+
+BuchungsSeite::~BuchungsSeite() = default;
+
+void BuchungsSeite::addRow(const QString& caption, QWidget* field) {
+    addRow(new QLabel(caption, this), field);
+}
+
+void BuchungsSeite::addRow(QLabel* caption, QWidget* field) {
+    caption->setBuddy(field);
+    m_form->addWidget(caption, m_row, 0);
+    m_form->addWidget(field, m_row++, 1);
+}
+
+app::Asker& BuchungsSeite::asker() {
+    if (m_testAsker)
+        return *m_testAsker;
+    if (!m_guiAsker)
+        m_guiAsker = std::make_unique<GuiAsker>(this);
+    return *m_guiAsker;
+}
+
+movements::FlowOptions BuchungsSeite::flowOptions() {
+    movements::FlowOptions o;
+    o.print = [this](const movements::PrintRequest& r) { return printBookingSlip(this, m_session, r); };
+    return o;
+}
+
+movements::Remarks BuchungsSeite::remarks() const {
+    movements::Remarks r;
+    for (int i = 0; i < 10; ++i)
+        r[i] = m_bemerkungen[i]->value();
+    return r;
+}
+
+void BuchungsSeite::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    enter();
+}
+
+bool BuchungsSeite::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_menge && event->type() == QEvent::MouseButtonDblClick)
+        quantityDoubleClicked();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BuchungsSeite::enter() {
+    clearFields();
+    buildLists();
+    preset();
+    loadJournal();
+    m_layout->apply();
+    focusField(m_menge->isEnabled() ? Field::Menge : Field::Lagerort, -1);
+}
+
+void BuchungsSeite::presetCommon(const QString& nummer, const QString& nummerCaption, const QString& menge,
+                                 bool mengeFixed, const QStringList& clerks, bool drucken, int visibleRemarks,
+                                 const QStringList& captions) {
+    m_nummerCaption->setText(nummerCaption);
+    m_nummer->setText(nummer);
+    m_datum->setDate(QDate::currentDate());
+    m_menge->setText(menge);
+    m_menge->setEnabled(!mengeFixed);
+    m_sachbearbeiter->clear();
+    m_sachbearbeiter->addItems(clerks);
+    m_sachbearbeiter->setCurrentIndex(clerks.isEmpty() ? -1 : 0);
+    m_drucken->setChecked(drucken);
+    const QString mode = m_session.settings().text(QStringLiteral("WEWAWU_NACHSCHLAGEFELDER_MODUS"));
+    for (int i = 0; i < 10; ++i) {
+        m_bemerkungen[i]->setMode(mode);
+        m_bemerkungen[i]->setVisible(i < visibleRemarks);
+        m_bemerkungCaptions[i]->setVisible(i < visibleRemarks);
+        m_bemerkungCaptions[i]->setText(captions.value(i));
+    }
+}
+
+void BuchungsSeite::clearFields() {
+    m_datum->setDate(QDate::currentDate());
+    m_menge->clear();
+    m_nummer->clear();
+    m_sachbearbeiter->setEditText(QString());
+    for (RemarkBox* b : m_bemerkungen) {
+        b->clear();
+        b->setValue(QString());
+    }
+    clearOwnFields();
+}
+
+void BuchungsSeite::loadJournal() {
+    const QString a = artikel();
+    m_journal->load(m_session.lager(), m_session.settings(), a);
+    for (int c = 0; c < m_journal->columnCount(); ++c)
+        m_grid->setColumnHidden(c, m_journal->isHidden(c));
+    const QDate last = movements::lastMovement(m_session.lager(), m_kind, a);
+    m_letzte->setText((m_kind == Kind::Receipt ? QStringLiteral("Letzter Wareneingang: ")
+                       : m_kind == Kind::Issue ? QStringLiteral("Letzter Warenausgang: ")
+                                               : QStringLiteral("Letzte Warenumbuchung: ")) +
+                      app::formatGermanDate(last));
+}
+
+QWidget* BuchungsSeite::fieldWidget(Field field, int index) const {
+    switch (field) {
+    case Field::Datum:
+        return m_datum;
+    case Field::Menge:
+        return m_menge;
+    case Field::Nummer:
+        return m_nummer;
+    case Field::Sachbearbeiter:
+        return m_sachbearbeiter;
+    case Field::Bemerkung:
+        return index >= 0 && index < 10 ? m_bemerkungen[index] : nullptr;
+    default:
+        break;
+    }
+    return nullptr;
+}
+
+void BuchungsSeite::focusField(Field field, int index) {
+    if (QWidget* w = fieldWidget(field, index))
+        w->setFocus();
+}
+
+void BuchungsSeite::handle(const Result& r) {
+    switch (r.status) {
+    case Status::Booked:
+        emit gebucht(artikel());
+        clearFields();
+        loadJournal();
+        if (r.followUp)
+            enter();
+        return;
+    case Status::Refused:
+        if (r.severity == Severity::Information)
+            asker().inform(r.message);
+        else
+            asker().error(r.message);
+        focusField(r.focus, r.focusIndex);
+        return;
+    case Status::Stopped:
+        if (!r.message.isEmpty())
+            asker().inform(r.message);
+        return;
+    case Status::LocationStockRefused:
+        locationStockRefused(r);
+        return;
+    case Status::Failed:
+        if (clearAfterFailure())
+            clearFields();
+        loadJournal();
+        asker().error(r.message);
+        return;
+    }
+}
+
+void BuchungsSeite::onBuchen() {
+    try {
+        handle(book());
+    } catch (const app::QuestionUnanswered&) {
+        // A closed question box: nothing written.
+    }
+}
+
+void BuchungsSeite::onAbbrechen() {
+    clearFields();
+    preset();
+    focusField(m_menge->isEnabled() ? Field::Menge : Field::Lagerort, -1);
+}
+
+void BuchungsSeite::onMengeEdited() {
+    if (!m_session.rights().flag(QStringLiteral("WEWA_BUCHEN")))
+        asker().inform(cat().text(msgkey::KeineWeWaBuchungsrechte));
+}
+
+void BuchungsSeite::printMarked() {
+    const QModelIndex i = m_grid->currentIndex();
+    if (!i.isValid() || m_grid->model() != m_journal)
+        return;
+    const int question = m_kind == Kind::Receipt ? msg::WareneingangReportDrucken
+                         : m_kind == Kind::Issue ? msg::WarenausgangReportDrucken
+                                                 : msg::WarenumbuchungReportDrucken;
+    if (asker().ask(app::Question{cat().text(question), {}}) != app::Answer::Yes)
+        return;
+    const bool serials = m_session.rights().flag(QStringLiteral("SERCHARGE_ZEIGEN"));
+    if (!printBookingSlip(this, m_session, m_journal->printRequest(i.row(), serials))) {
+        const int failure = m_kind == Kind::Receipt ? msg::WareneingangsbelegDruckFehler
+                            : m_kind == Kind::Issue ? msg::WarenausgangsbelegDruckFehler
+                                                    : msg::WarenumbuchungsbelegDruckFehler;
+        asker().error(cat().text(failure));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool printBookingSlip(QWidget* parent, app::Session& session, const movements::PrintRequest& request) {
+    ReportUi frontend(parent);
+    reports::ReportControl control(reports::projectFolderOf(session.folders().program),
+                                   {session.lager().database(), session.privat().database()}, frontend);
+    control.setPrintOptionsFlag(session.rights().flag(QStringLiteral("DRUCKDIALOG_ZEIGEN")));
+    return movements::printSlip(control, session.lager(), request);
+}
+
+void addBookingPages(HauptFormular& main, QTabWidget* pages) {
+    const BuchungsSeite::ArticleSource article = [&main] { return main.currentArticleNumber(); };
+    const QList<QPair<BuchungsSeite*, QString>> list{
+        {new WareneingangSeite(main.session(), article, pages), QStringLiteral("Wareneingang")},
+        {new WarenausgangSeite(main.session(), article, pages), QStringLiteral("Warenausgang")},
+        {new WarenumbuchungSeite(main.session(), article, pages), QStringLiteral("Warenumbuchung")}};
+    for (const auto& [page, caption] : list) {
+        pages->addTab(page, caption);
+        QObject::connect(page, &BuchungsSeite::gebucht, &main, [&main] {
+            // Re-read the article list at the same position.
+            QTableView* grid = main.articleGrid();
+            const int row = grid->currentIndex().row();
+            main.articleList()->reload();
+            if (row >= 0 && row < main.articleList()->rowCount())
+                grid->selectRow(row);
+        });
+    }
+}
+
+} // namespace tolvex::ui

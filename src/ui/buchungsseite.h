@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/session.h"
+#include "movements/booking.h"
+
+#include <QComboBox>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTabWidget;
+
+namespace tolvex::movements {
+class JournalModel;
+}
+
+namespace tolvex::ui {
+
+class GridLayoutKeeper;
+class HauptFormular;
+
+// A remark box of the booking tabs: remarks 1 to 5 offer the remembered texts of their field,
+// read when the list is opened (WEWAWU_NACHSCHLAGEFELDER_MODUS "O" open, "G" closed, "N" none).
+class RemarkBox : public QComboBox {
+    Q_OBJECT
+public:
+    RemarkBox(const db::Connection& lager, QString table, int field, QWidget* parent = nullptr);
+    void setMode(const QString& mode);
+    QString value() const { return currentText(); }
+    void setValue(const QString& text);
+
+protected:
+    void showPopup() override;
+
+private:
+    const db::Connection& m_lager;
+    QString m_table;
+    int m_field;
+    bool m_withList = true;
+};
+
+// What the three booking tabs share: date, quantity, number, clerk, ten remarks, the print box,
+// "&Buchen" and "&Abbrechen", the article's last movement date and its journal grid. Entering the
+// tab prepares it; the booking itself runs in the core.
+class BuchungsSeite : public QWidget {
+    Q_OBJECT
+public:
+    using ArticleSource = std::function<QString()>;
+
+    BuchungsSeite(app::Session& session, movements::Kind kind, ArticleSource article,
+                  QWidget* parent = nullptr);
+    ~BuchungsSeite() override;
+
+    // Entering the tab: clear, build the lists, preset, focus, open the journal.
+    void enter();
+    // Questions and messages go to message boxes unless a test hands its own asker.
+    void setAsker(app::Asker* asker) { m_testAsker = asker; }
+    QString artikel() const { return m_article(); }
+
+signals:
+    // After a committed booking: the main window re-reads its article list.
+    void gebucht(const QString& artikelnummer);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The tab's own parts.
+    virtual void buildLists() = 0;
+    virtual void preset() = 0;
+    virtual movements::Result book() = 0;
+    virtual QWidget* fieldWidget(movements::Field field, int index) const;
+    virtual void clearOwnFields() {}
+    virtual void locationStockRefused(const movements::Result&) {}
+    // Whether a failed booking clears the entries (receipt, issue) or keeps them (transfer).
+    virtual bool clearAfterFailure() const { return true; }
+    virtual void quantityDoubleClicked() {}
+
+    app::Asker& asker();
+    movements::FlowOptions flowOptions();
+    movements::Remarks remarks() const;
+    // Common presets: number and its caption, date, quantity, clerks, print box, remark boxes.
+    void presetCommon(const QString& nummer, const QString& nummerCaption, const QString& menge,
+                      bool mengeFixed, const QStringList& clerks, bool drucken, int visibleRemarks,
+                      const QStringList& captions);
+    void clearFields();
+    void loadJournal();
+    void handle(const movements::Result& r);
+    void focusField(movements::Field field, int index);
+    // Adds a labelled row to the entry form.
+    void addRow(const QString& caption, QWidget* field);
+    void addRow(QLabel* caption, QWidget* field);
+    QWidget* extraArea() const { return m_extra; }
+
+    app::Session& m_session;
+    const movements::Kind m_kind;
+    ArticleSource m_article;
+    QDateEdit* m_datum = nullptr;
+    QLineEdit* m_menge = nullptr;
+    QLabel* m_nummerCaption = nullptr;
+    QLineEdit* m_nummer = nullptr;
+    QComboBox* m_sachbearbeiter = nullptr;
+    std::array<QLabel*, 10> m_bemerkungCaptions{};
+    std::array<RemarkBox*, 10> m_bemerkungen{};
+    QCheckBox* m_drucken = nullptr;
+    QPushButton* m_buchen = nullptr;
+    QPushButton* m_abbrechen = nullptr;
+    QPushButton* m_druckenJournal = nullptr;
+    QLabel* m_letzte = nullptr;
+    QLabel* m_gridCaption = nullptr;
+    QTableView* m_grid = nullptr;
+    movements::JournalModel* m_journal = nullptr;
+    GridLayoutKeeper* m_layout = nullptr;
+
+private:
+    void onBuchen();
+    void onAbbrechen();
+    void onMengeEdited();
+    void printMarked();
+
+    QGridLayout* m_form = nullptr;
+    QWidget* m_extra = nullptr;
+    int m_row = 0;
+    std::unique_ptr<app::Asker> m_guiAsker;
+    app::Asker* m_testAsker = nullptr;
+    QString m_entered; // article the tab was last prepared for
+};
+
+// The pages "Wareneingang", "Warenausgang" and "Warenumbuchung" as tabs of the main window's page
+// control, on the window's current article; a booking re-reads the article list.
+void addBookingPages(HauptFormular& main, QTabWidget* pages);
+
+// Prints the slip of a booking through the report engine; false on a failure (the engine has
+// shown its message).
+bool printBookingSlip(QWidget* parent, app::Session& session, const movements::PrintRequest& request);
+
+} // namespace tolvex::ui

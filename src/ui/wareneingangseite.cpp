@@ -1,0 +1,218 @@
+#include "wareneingangseite.h"
+
+#include "gridlayout.h"
+#include "locations/choicelist.h"
+#include "movements/journal.h"
+#include "movements/receipt.h"
+#include "reports/catalogue.h"
+#include "reports/reportui.h"
+#include "serials/serialbooking.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+
+namespace tolvex::ui {
+
+using movements::Field;
+
+namespace {
+
+// A table of `rows` data rows under a header row, every cell an empty text.
+QTableWidget* serialTable(const QStringList& headers, QWidget* parent) {
+    auto* t = new QTableWidget(serials::kTableRows, int(headers.size()), parent);
+    t->setHorizontalHeaderLabels(headers);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return t;
+}
+
+QString cell(const QTableWidget* t, int row, int column) {
+    const QTableWidgetItem* i = t->item(row, column);
+    return i ? i->text().trimmed() : QString();
+}
+
+void setCell(QTableWidget* t, int row, int column, const QString& text) {
+    if (!t->item(row, column))
+        t->setItem(row, column, new QTableWidgetItem);
+    t->item(row, column)->setText(text);
+}
+
+} // namespace
+
+WareneingangSeite::WareneingangSeite(app::Session& session, ArticleSource article, QWidget* parent)
+    : BuchungsSeite(session, movements::Kind::Receipt, std::move(article), parent) {
+    auto* g = static_cast<QGridLayout*>(extraArea()->layout());
+    m_lagerort = new QComboBox(this);
+    m_lagerort->setObjectName(QStringLiteral("CmbBoxWareneingangLagerort"));
+    g->addWidget(new QLabel(QStringLiteral("Lagerort"), this), 0, 0);
+    g->addWidget(m_lagerort, 0, 1);
+    m_preisCaption = new QLabel(QStringLiteral("Preis"), this);
+    m_preis = new QLineEdit(this);
+    m_preis->setObjectName(QStringLiteral("EditWareneingangPreis"));
+    // Digits and the decimal separator only.
+    m_preis->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), m_preis));
+    g->addWidget(m_preisCaption, 1, 0);
+    g->addWidget(m_preis, 1, 1);
+    m_kundeCaption = new QLabel(QStringLiteral("Kundennummer"), this);
+    m_kunde = new QLineEdit(this);
+    m_kunde->setObjectName(QStringLiteral("EditWareneingangKundennummer"));
+    m_kunde->setMaxLength(30);
+    g->addWidget(m_kundeCaption, 2, 0);
+    g->addWidget(m_kunde, 2, 1);
+    m_serien = serialTable({QStringLiteral("Serien-/Chargennummer"), QStringLiteral("Menge"),
+                            QStringLiteral("Haltbarkeitsdatum")},
+                           this);
+    m_serien->setObjectName(QStringLiteral("GridWareneingangSerien"));
+    g->addWidget(m_serien, 3, 0, 1, 2);
+
+    // "Tabellenansicht": the journal or the numbers in stock, with their label print.
+    m_ansicht = new QComboBox(this);
+    m_ansicht->setObjectName(QStringLiteral("CmbBoxWareneingangTabellenansicht"));
+    m_ansicht->addItems({QStringLiteral("Wareneingänge"), QStringLiteral("Ser./Chargennummern")});
+    m_etiketten = new QSpinBox(this);
+    m_etiketten->setRange(1, 999);
+    m_etiketten->setToolTip(QStringLiteral("Anzahl Etiketten /Ser./Chargennr."));
+    m_etikettenDrucken = new QPushButton(QStringLiteral("Dr&ucken"), this);
+    m_etikettenDrucken->setObjectName(QStringLiteral("BtnWareneingangEtiketten"));
+    g->addWidget(new QLabel(QStringLiteral("Tabellenansicht"), this), 4, 0);
+    g->addWidget(m_ansicht, 4, 1);
+    g->addWidget(m_etiketten, 5, 0);
+    g->addWidget(m_etikettenDrucken, 5, 1);
+    m_numbers = new serials::StockNumbersModel(this);
+    connect(m_ansicht, &QComboBox::currentIndexChanged, this, [this](int i) { showSerialView(i == 1); });
+    connect(m_etikettenDrucken, &QPushButton::clicked, this, &WareneingangSeite::printLabels);
+}
+
+void WareneingangSeite::buildLists() {
+    m_lagerort->clear();
+    const QString a = artikel();
+    if (a.isEmpty())
+        return;
+    locations::ChoiceList list;
+    try {
+        list =
+            locations::suitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()));
+    } catch (const db::DbError&) {
+        // A failure ends the building silently.
+    }
+    for (int i = 0; i < list.entries.size(); ++i) {
+        const locations::ChoiceEntry& e = list.entries.at(i);
+        m_lagerort->addItem(locations::formatEntry(e.ref.lager, e.ref.ort));
+        if (i < list.ownCount)
+            m_lagerort->setItemData(i, locations::ownEntryColour(), Qt::BackgroundRole);
+    }
+    m_lagerort->setCurrentIndex(list.selected);
+}
+
+void WareneingangSeite::preset() {
+    const movements::ReceiptPreset p = movements::receiptPreset(m_session, artikel());
+    presetCommon(p.nummer, p.nummerCaption, p.menge, p.mengeFixed, p.sachbearbeiter, p.drucken,
+                 p.bemerkungenSichtbar, p.bemerkungCaptions);
+    m_preis->setVisible(p.preisSichtbar);
+    m_preisCaption->setVisible(p.preisSichtbar);
+    const bool kunden = m_session.rights().flag(QStringLiteral("KUNDEN_ZEIGEN"));
+    m_kunde->setVisible(kunden);
+    m_kundeCaption->setVisible(kunden);
+    m_serien->setVisible(p.serien);
+    m_ansicht->setVisible(p.serien);
+    showSerialView(p.serien && m_ansicht->currentIndex() == 1);
+}
+
+void WareneingangSeite::clearOwnFields() {
+    m_lagerort->setCurrentIndex(-1);
+    m_preis->clear();
+    m_kunde->clear();
+    m_kunde->setToolTip(QString());
+    m_serien->clearContents();
+}
+
+void WareneingangSeite::showSerialView(bool serials) {
+    if (serials) {
+        m_numbers->load(m_session.lager(), artikel());
+        m_grid->setModel(m_numbers);
+        m_gridCaption->setText(QStringLiteral("Serien-/Chargennummern"));
+    } else {
+        m_grid->setModel(m_journal);
+        m_gridCaption->setText(QStringLiteral("Wareneingänge"));
+        m_layout->apply(false);
+    }
+    m_druckenJournal->setVisible(!serials);
+    m_etiketten->setVisible(serials);
+    m_etikettenDrucken->setVisible(serials);
+}
+
+void WareneingangSeite::printLabels() {
+    const QModelIndex i = m_grid->currentIndex();
+    if (m_grid->model() != m_numbers || !i.isValid())
+        return;
+    const serials::StockNumber& n = m_numbers->rows().at(i.row());
+    ReportUi frontend(this);
+    reports::ReportControl control(reports::projectFolderOf(m_session.folders().program),
+                                   {m_session.lager().database(), m_session.privat().database()}, frontend);
+    control.setPrintOptionsFlag(m_session.rights().flag(QStringLiteral("DRUCKDIALOG_ZEIGEN")));
+    reports::JobExtras extras;
+    extras.copies = m_etiketten->value();
+    control.DruckenEinfach(QStringLiteral("EtikettS"), QStringLiteral("EtikettS.lbl"), 0, {},
+                           control.printOptionsFlag(), false, {},
+                           {{QStringLiteral("P1"), n.artikelnummer}, {QStringLiteral("P2"), n.nummer}},
+                           QStringLiteral("SELECT * FROM Seriennummern WHERE (Artikelnummer = :P1) and "
+                                          "(Serienchargennummer = :P2)"),
+                           1, 2, extras);
+}
+
+movements::Result WareneingangSeite::book() {
+    movements::ReceiptInput in;
+    in.artikelnummer = artikel();
+    in.datum = m_datum->date();
+    in.menge = m_menge->text();
+    in.lagerort = m_lagerort->currentText();
+    in.nummer = m_nummer->text();
+    in.preis = m_preis->text();
+    in.sachbearbeiter = m_sachbearbeiter->currentText();
+    in.bemerkungen = remarks();
+    in.kundennummer = m_kunde->isHidden() ? QString() : m_kunde->text();
+    in.drucken = m_drucken->isChecked();
+    if (!m_serien->isHidden())
+        for (int r = 0; r < m_serien->rowCount(); ++r)
+            in.serien << serials::ReceiptRow{cell(m_serien, r, 0), cell(m_serien, r, 1),
+                                             cell(m_serien, r, 2)};
+    const movements::Result result = movements::bookReceipt(m_session, asker(), in, flowOptions());
+    // The checks rewrite the quantity and the shelf-life dates.
+    if (result.status == movements::Status::Refused || result.status == movements::Status::Stopped) {
+        m_menge->setText(in.menge);
+        for (int r = 0; r < in.serien.size(); ++r)
+            if (!in.serien.at(r).haltbarkeit.isEmpty())
+                setCell(m_serien, r, 2, in.serien.at(r).haltbarkeit);
+    }
+    return result;
+}
+
+QWidget* WareneingangSeite::fieldWidget(Field field, int index) const {
+    switch (field) {
+    case Field::Lagerort:
+        return m_lagerort;
+    case Field::Preis:
+        return m_preis;
+    case Field::Kundennummer:
+        return m_kunde;
+    case Field::SerieNummer:
+    case Field::SerieMenge:
+    case Field::SerieHaltbarkeit:
+        m_serien->setCurrentCell(index, field == Field::SerieNummer ? 0 : field == Field::SerieMenge ? 1 : 2);
+        return m_serien;
+    default:
+        break;
+    }
+    return BuchungsSeite::fieldWidget(field, index);
+}
+
+} // namespace tolvex::ui

@@ -1,0 +1,93 @@
+#include "warenumbuchungseite.h"
+
+#include "locations/choicelist.h"
+#include "movements/choices.h"
+#include "movements/flow.h"
+#include "movements/transfer.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tolvex::ui {
+
+using movements::Field;
+
+WarenumbuchungSeite::WarenumbuchungSeite(app::Session& session, ArticleSource article, QWidget* parent)
+    : BuchungsSeite(session, movements::Kind::Transfer, std::move(article), parent) {
+    auto* g = static_cast<QGridLayout*>(extraArea()->layout());
+    m_von = new QComboBox(this);
+    m_von->setObjectName(QStringLiteral("CmbBoxWarenumbuchungAusgang"));
+    m_nach = new QComboBox(this);
+    m_nach->setObjectName(QStringLiteral("CmbBoxWarenumbuchungEingang"));
+    g->addWidget(new QLabel(QStringLiteral("Lagerort Ausgang"), this), 0, 0);
+    g->addWidget(m_von, 0, 1);
+    g->addWidget(new QLabel(QStringLiteral("Lagerort Eingang"), this), 1, 0);
+    g->addWidget(m_nach, 1, 1);
+}
+
+void WarenumbuchungSeite::buildLists() {
+    m_von->clear();
+    m_nach->clear();
+    const QString a = artikel();
+    if (a.isEmpty() || movements::articleDefaults(m_session.lager(), a).lagerbestand <= 0)
+        return; // lists only while the article has stock
+    try {
+        const movements::SourceList source = movements::transferSourceLocations(m_session.lager(), a);
+        m_von->addItems(source.texts());
+        m_von->setCurrentIndex(source.selected);
+        const locations::ChoiceList target =
+            locations::suitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()));
+        for (int i = 0; i < target.entries.size(); ++i) {
+            const locations::ChoiceEntry& e = target.entries.at(i);
+            m_nach->addItem(locations::formatEntry(e.ref.lager, e.ref.ort));
+            if (i < target.ownCount)
+                m_nach->setItemData(i, locations::ownEntryColour(), Qt::BackgroundRole);
+        }
+        m_nach->setCurrentIndex(target.selected);
+    } catch (const db::DbError&) {
+    }
+}
+
+void WarenumbuchungSeite::preset() {
+    const movements::TransferPreset p = movements::transferPreset(m_session, artikel());
+    presetCommon(p.nummer, p.nummerCaption, p.menge, p.mengeFixed, p.sachbearbeiter, p.drucken,
+                 p.bemerkungenSichtbar, p.bemerkungCaptions);
+}
+
+void WarenumbuchungSeite::clearOwnFields() {
+    // Clearing empties both lists; they are built again when the tab is entered.
+    m_von->clear();
+    m_nach->clear();
+}
+
+movements::Result WarenumbuchungSeite::book() {
+    movements::TransferInput in;
+    in.artikelnummer = artikel();
+    in.datum = m_datum->date();
+    in.menge = m_menge->text();
+    in.von = m_von->currentText();
+    in.nach = m_nach->currentText();
+    in.nummer = m_nummer->text();
+    in.sachbearbeiter = m_sachbearbeiter->currentText();
+    in.bemerkungen = remarks();
+    in.drucken = m_drucken->isChecked();
+    return movements::bookTransfer(m_session, asker(), in, flowOptions());
+}
+
+QWidget* WarenumbuchungSeite::fieldWidget(Field field, int index) const {
+    switch (field) {
+    case Field::LagerortAusgang:
+    case Field::Lagerort:
+        return m_von;
+    case Field::LagerortEingang:
+        return m_nach;
+    default:
+        break;
+    }
+    return BuchungsSeite::fieldWidget(field, index);
+}
+
+} // namespace tolvex::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "buchungsseite.h"
+
+namespace tolvex::ui {
+
+// The tab "Warenumbuchung": source and target location lists (built only while the article has
+// stock), the transfer journal; a failed transfer keeps the entries.
+class WarenumbuchungSeite : public BuchungsSeite {
+    Q_OBJECT
+public:
+    WarenumbuchungSeite(app::Session& session, ArticleSource article, QWidget* parent = nullptr);
+
+protected:
+    void buildLists() override;
+    void preset() override;
+    movements::Result book() override;
+    QWidget* fieldWidget(movements::Field field, int index) const override;
+    void clearOwnFields() override;
+    bool clearAfterFailure() const override { return false; }
+
+private:
+    QComboBox* m_von = nullptr;
+    QComboBox* m_nach = nullptr;
+};
+
+} // namespace tolvex::ui

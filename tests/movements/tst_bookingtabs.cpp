@@ -1,0 +1,191 @@
+// One booking per tab through the real main window on the demo data, offscreen: "Wareneingang",
+// "Warenausgang", "Warenumbuchung"; a refused entry keeps everything as it was.
+#include "hauptformular.h"
+#include "movfixture.h"
+#include "warenausgangseite.h"
+#include "wareneingangseite.h"
+#include "warenumbuchungseite.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace tolvex;
+using test::catText;
+
+namespace {
+const QString kArtikel = QStringLiteral("1001");
+}
+
+class TestBookingTabs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestInstallation> inst;
+    std::unique_ptr<app::Session> session;
+    std::unique_ptr<ui::HauptFormular> window;
+
+    double total() {
+        return test::scalar(session->lager(),
+                            QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
+                            {kArtikel})
+            .toDouble();
+    }
+    std::optional<double> row(const QString& ort) {
+        const QVariant v = test::scalar(
+            session->lager(),
+            QStringLiteral(
+                "SELECT LAGERORTBESTAND FROM Lagerorte WHERE ARTIKELNUMMER = :P1 AND LAGERORT = :P2"),
+            {kArtikel, ort});
+        return v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt;
+    }
+    // Makes the tab current (entering it prepares it) and hands it the scripted asker.
+    template <class Page> Page* open(const QString& caption, test::ScriptedAsker& asker) {
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControlMain"));
+        Page* page = window->findChild<Page*>();
+        if (!pages || !page)
+            return nullptr;
+        page->setAsker(&asker);
+        pages->setCurrentIndex(0);
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == caption)
+                pages->setCurrentIndex(i);
+        return pages->currentWidget() == page ? page : nullptr;
+    }
+    static bool choose(QComboBox* box, const QString& startsWith) {
+        for (int i = 0; i < box->count(); ++i)
+            if (box->itemText(i).startsWith(startsWith)) {
+                box->setCurrentIndex(i);
+                return true;
+            }
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        inst = std::make_unique<test::TestInstallation>(true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(*inst);
+        session = inst->openSession();
+        session->rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("N"));
+        session->rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("N"));
+        session->settings().setValue(QStringLiteral("LAGERORTVORSCHLAG"), QStringLiteral("A"));
+        session->settings().setValue(QStringLiteral("LAGERORT_FREIGEBEN"), QStringLiteral("N"));
+        session->settings().setValue(QStringLiteral("AUSGANG_DRUCKEN"), QStringLiteral("N"));
+        window = std::make_unique<ui::HauptFormular>(*session);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->currentArticleNumber(), kArtikel);
+    }
+    void cleanupTestCase() { window.reset(); }
+
+    void receipt() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = open<ui::WareneingangSeite>(QStringLiteral("Wareneingang"), asker);
+        QVERIFY(page);
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("EditWareneingangMenge"));
+        auto* lagerort = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWareneingangLagerort"));
+        auto* nummer = page->findChild<QLineEdit*>(QStringLiteral("EditWareneingangNummer"));
+        auto* buchen = page->findChild<QPushButton*>(QStringLiteral("BtnWareneingangBuchen"));
+        auto* grid = page->findChild<QTableView*>(QStringLiteral("DBGridWareneingang"));
+        QVERIFY(menge && lagerort && nummer && buchen && grid);
+        QVERIFY(lagerort->count() > 2);
+        const QString proposed = nummer->text();
+        QVERIFY(!proposed.isEmpty());
+        const double before = total();
+        const int journal = grid->model()->rowCount();
+
+        menge->clear();
+        QTest::keyClicks(menge, QStringLiteral("5/2"));
+        QVERIFY(buchen->isEnabled());
+        QVERIFY(choose(lagerort, QStringLiteral("1 | R01-03")));
+        buchen->click();
+        QVERIFY2(asker.errors.isEmpty(), qPrintable(asker.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(asker.asked.first(), catText(msg::WareneingangBuchen));
+        QVERIFY(asker.asked.contains(catText(msgkey::WareneingangWeiterer)));
+        QCOMPARE(total(), before + 5);
+        QCOMPARE(*row(QStringLiteral("R01-03")), 5.0);
+        QCOMPARE(grid->model()->rowCount(), journal + 1);
+        // "Yes" to another receipt prepared the tab again: the next number is proposed.
+        QCOMPARE(nummer->text(), QString::number(proposed.toInt() + 1));
+        QCOMPARE(window->currentArticleNumber(), kArtikel);
+    }
+
+    void issue() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = open<ui::WarenausgangSeite>(QStringLiteral("Warenausgang"), asker);
+        QVERIFY(page);
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("EditWarenausgangMenge"));
+        auto* lagerort = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenausgangLagerort"));
+        auto* buchen = page->findChild<QPushButton*>(QStringLiteral("BtnWarenausgangBuchen"));
+        QVERIFY(menge && lagerort && buchen);
+        QVERIFY(lagerort->findText(QStringLiteral("1 | R01-03 [Bstd.: 5]")) >= 0);
+        const double before = total();
+        menge->setText(QStringLiteral("2"));
+        QVERIFY(choose(lagerort, QStringLiteral("1 | R01-03 [")));
+        buchen->click();
+        QVERIFY2(asker.errors.isEmpty(), qPrintable(asker.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(asker.asked.first(), catText(msg::WarenausgangBuchen));
+        QCOMPARE(total(), before - 2);
+        QCOMPARE(*row(QStringLiteral("R01-03")), 3.0);
+    }
+
+    void transfer() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = open<ui::WarenumbuchungSeite>(QStringLiteral("Warenumbuchung"), asker);
+        QVERIFY(page);
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("EditWarenumbuchungMenge"));
+        auto* von = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenumbuchungAusgang"));
+        auto* nach = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenumbuchungEingang"));
+        auto* buchen = page->findChild<QPushButton*>(QStringLiteral("BtnWarenumbuchungBuchen"));
+        QVERIFY(menge && von && nach && buchen);
+        const double before = total();
+        menge->setText(QStringLiteral("3"));
+        QVERIFY(choose(von, QStringLiteral("1 | R01-03 [")));
+        QVERIFY(choose(nach, QStringLiteral("1 | R03-04")));
+        buchen->click();
+        QVERIFY2(asker.errors.isEmpty(), qPrintable(asker.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(asker.asked.first(), catText(msgkey::WarenumbuchungDurchfuehren));
+        QCOMPARE(total(), before);
+        QCOMPARE(*row(QStringLiteral("R01-03")), 0.0);
+        QCOMPARE(*row(QStringLiteral("R03-04")), 3.0);
+    }
+
+    // "W&arenausgang " on the article's location list opens the issue with the row's stock.
+    void issueFromLocationList() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = window->findChild<ui::WarenausgangSeite*>();
+        QVERIFY(page);
+        page->setAsker(&asker);
+        QVERIFY(page->startFromLocation(locations::LocationRef{1, QStringLiteral("R01-01")}));
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("EditWarenausgangMenge"));
+        auto* lagerort = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenausgangLagerort"));
+        QCOMPARE(menge->text(), QString::number(*row(QStringLiteral("R01-01"))));
+        QVERIFY(lagerort->currentText().startsWith(QStringLiteral("1 | R01-01 [")));
+        // A row without stock is refused with its message.
+        QVERIFY(!page->startFromLocation(locations::LocationRef{1, QStringLiteral("R01-03")}));
+        QCOMPARE(asker.errors, QStringList{catText(msg::KeinLagerortbestand)});
+    }
+
+    // A refused entry shows its message, focuses its field and keeps the entries.
+    void refusedKeepsEntries() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = open<ui::WareneingangSeite>(QStringLiteral("Wareneingang"), asker);
+        QVERIFY(page);
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("EditWareneingangMenge"));
+        auto* lagerort = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWareneingangLagerort"));
+        auto* buchen = page->findChild<QPushButton*>(QStringLiteral("BtnWareneingangBuchen"));
+        const double before = total();
+        menge->setText(QStringLiteral("5/0"));
+        QVERIFY(choose(lagerort, QStringLiteral("1 | R01-03")));
+        buchen->click();
+        QCOMPARE(asker.errors, QStringList{catText(msgkey::PalettenGroesserNull)});
+        QCOMPARE(menge->text(), QStringLiteral("5/0"));
+        QVERIFY(lagerort->currentText().startsWith(QStringLiteral("1 | R01-03")));
+        QTRY_VERIFY(menge->hasFocus());
+        QCOMPARE(total(), before);
+    }
+};
+
+QTEST_MAIN(TestBookingTabs)
+#include "tst_bookingtabs.moc"
