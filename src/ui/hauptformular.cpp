@@ -1,14 +1,16 @@
 #include "hauptformular.h"
 
 #include "articles/articlelist.h"
-#include "buchungsseite.h"
 #include "artikelseite.h"
+#include "buchungsseite.h"
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "pruefenformular.h"
 #include "reports/reportmenus.h"
+#include "seriennummernformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
+#include "warenbewegungenformular.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -123,6 +125,30 @@ void HauptFormular::buildMenus() {
     connect(programmBeendenAction, &QAction::triggered, this, &HauptFormular::programmBeenden);
     tools->addAction(m_artikelSeite->copyAction());
     tools->addAction(m_artikelSeite->readModeAction());
+    // Movement history; the serial and batch numbers when the workstation has them switched on.
+    auto* warenbewegungen = new QAction(QStringLiteral("Warenbewg."), this);
+    warenbewegungen->setObjectName(QStringLiteral("SpeedBtnWarenbewegungen"));
+    warenbewegungen->setToolTip(QStringLiteral("Warenbewegungsformular öffnen (zeigt alle bisherigen Warenein-, "
+                                               "Warenausgänge und Umbuchungen des Artikels)"));
+    connect(warenbewegungen, &QAction::triggered, this, [this] {
+        WarenbewegungenFormular w(m_session, *this, this);
+        w.exec();
+    });
+    tools->addAction(warenbewegungen);
+    if (m_session.rights().flag(QStringLiteral("SERCHARGE_ZEIGEN"))) {
+        QMenu* optionen = nullptr;
+        for (QAction* a : menuBar()->actions())
+            if (a->menu() && a->text() == QLatin1String("&Optionen"))
+                optionen = a->menu();
+        if (!optionen)
+            optionen = menuBar()->addMenu(QStringLiteral("&Optionen"));
+        QAction* serien = optionen->addAction(QStringLiteral("Serien-/Chargennr. Verwaltung"));
+        serien->setObjectName(QStringLiteral("ActionSerienChargen"));
+        connect(serien, &QAction::triggered, this, [this] {
+            SerienChargenFormular w(m_session, *this, this);
+            w.exec();
+        });
+    }
     tools->addAction(programmBeendenAction);
 }
 
