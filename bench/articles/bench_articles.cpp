@@ -141,6 +141,9 @@ int main(int argc, char** argv) {
         std::printf("\nArticle list, first screen (%d rows shown, %d rows fetched)\n", screenRows, fetched);
         std::printf("  program  median %8.2f ms\n  bare     median %8.2f ms\n  ratio    %8.2f\n",
                     median(program), median(bare), median(program) / median(bare));
+        std::printf("RESULT;articles;Artikelliste erste Seite;%s;%.3f;%.3f;%.2f\n",
+                    qPrintable(test::backendName(inst.backend())), median(program), median(bare),
+                    median(program) / median(bare));
     }
 
     // 2. Moving from article to article in the main window.
@@ -184,6 +187,9 @@ int main(int argc, char** argv) {
                     moves);
         std::printf("  program  median %8.3f ms\n  bare     median %8.3f ms\n  ratio    %8.2f\n",
                     median(program), median(bare), median(program) / median(bare));
+        std::printf("RESULT;articles;Nächster Artikel;%s;%.3f;%.3f;%.2f\n",
+                    qPrintable(test::backendName(inst.backend())), median(program), median(bare),
+                    median(program) / median(bare));
         std::printf("  (a move of the program is what a user waits for after pressing the key)\n");
     }
     return 0;

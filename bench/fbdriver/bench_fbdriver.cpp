@@ -355,6 +355,9 @@ int main(int argc, char** argv) {
         std::printf(
             "fetch %d rows into QSqlQueryModel: TVFB %.1f ms, QIBASE %.1f ms, ratio TVFB/QIBASE %.2f\n",
             o.rows, mTv, mIb, mTv / mIb);
+        std::printf(
+            "RESULT;fbdriver;Modell mit %d Zeilen füllen (TVFB gegen QIBASE);embedded;%.3f;%.3f;%.2f\n",
+            o.rows, mTv, mIb, mTv / mIb);
         ib.close();
 
         // 2. booking transaction
@@ -370,6 +373,9 @@ int main(int argc, char** argv) {
         std::printf("booking transaction (lock+read 2 rows, update 2, insert 1, commit), %d per run: "
                     "TVFB %.3f ms (%.0f tx/s), raw OO API %.3f ms (%.0f tx/s), ratio TVFB/raw %.2f\n",
                     o.bookings, bTv, 1000 / bTv, bRaw, 1000 / bRaw, bTv / bRaw);
+        std::printf("RESULT;fbdriver;%d Buchungstransaktionen (TVFB gegen "
+                    "Objektschnittstelle);embedded;%.3f;%.3f;%.2f\n",
+                    o.bookings, bTv, bRaw, bTv / bRaw);
         tv.close();
     } catch (const FbException& e) {
         die(fbText(e));

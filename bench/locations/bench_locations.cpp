@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
     std::printf("\nGenerating %lld locations\n", plan.count());
     std::printf("  generator  median %9.1f ms\n  bare       median %9.1f ms\n  ratio      %9.2f\n",
                 median(gen), median(bare), median(gen) / median(bare));
+    std::printf("RESULT;locations;Lagerortgenerator %lld Lagerorte;%s;%.3f;%.3f;%.2f\n", plan.count(),
+                qPrintable(test::backendName(inst.backend())), median(gen), median(bare),
+                median(gen) / median(bare));
 
     // 2. The choice lists. Types on half the locations, every tenth blocked; articles with
     // three rows each on the first locations, the article under test with five.
@@ -193,6 +196,10 @@ int main(int argc, char** argv) {
             std::printf("  %-3s %-11s %6d entries  %8.2f ms / %8.2f ms  ratio %5.2f\n",
                         qPrintable(proposalModeText(mode)), totals ? "with chart" : "", entries,
                         median(program), median(raw), median(program) / median(raw));
+            std::printf("RESULT;locations;Auswahlliste %s%s;%s;%.3f;%.3f;%.2f\n",
+                        qPrintable(proposalModeText(mode)), totals ? " mit Grafik" : "",
+                        qPrintable(test::backendName(inst.backend())), median(program), median(raw),
+                        median(program) / median(raw));
         }
     }
     return 0;

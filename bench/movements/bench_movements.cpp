@@ -427,8 +427,12 @@ void runSize(qint64 articles, qint64 journal, int bookings) {
         },
         [&](const Pair& p) { bare.transfer(p); });
     std::printf("  %-14s %10s %10s %7s\n", "booking", "core ms", "bare ms", "ratio");
-    for (const auto& [name, m] : {std::pair{"receipt", receipt}, {"issue", issue}, {"transfer", transfer}})
+    for (const auto& [name, m] : {std::pair{"receipt", receipt}, {"issue", issue}, {"transfer", transfer}}) {
         std::printf("  %-14s %10.3f %10.3f %7.2f\n", name, m.core, m.bare, m.bare > 0 ? m.core / m.bare : 0);
+        std::printf("RESULT;movements;%s (%lld journal rows);%s;%.3f;%.3f;%.2f\n", name, journal,
+                    qPrintable(test::backendName(test::backendUnderTest())), m.core, m.bare,
+                    m.bare > 0 ? m.core / m.bare : 0);
+    }
 }
 
 } // namespace

@@ -171,9 +171,12 @@ int main(int argc, char** argv) {
         std::printf("%-7s %7.2f (%6.2f) %8.2f (%7.2f) %10.1f %14.2f %13.1f %10.1f\n", f, a.cpu, a.seconds,
                     b.cpu, b.seconds, b.cpu * 1e6 / large, a.cpu > 0 ? b.cpu / a.cpu : 0.0, a.kb / 1024.0,
                     b.kb / 1024.0);
+        std::printf("RESULT;reports;Export %s %lld Zeilen;;%.1f;;\n", f, large, b.cpu * 1000);
     }
     std::printf("TXT gegen direktes Schreiben derselben Zeilen mit QFile: %.2f s / %.2f s = %.2f\n", txt,
                 direct.cpu, direct.cpu > 0 ? txt / direct.cpu : 0.0);
+    std::printf("RESULT;reports;Export TXT gegen QFile %lld Zeilen;;%.1f;%.1f;%.2f\n", large, txt * 1000,
+                direct.cpu * 1000, direct.cpu > 0 ? txt / direct.cpu : 0.0);
     // ART_UEBN.lst (A4 quer) fits 31 rows on a page: 62,000 rows make 2,000 pages
     const Measure half = runMeasured(QStringLiteral("LIST"), 31000);
     const Measure full = runMeasured(QStringLiteral("LIST"), 62000);
