@@ -197,6 +197,8 @@ BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource art
                                     kind == Kind::Receipt ? QStringLiteral("WE")
                                     : kind == Kind::Issue ? QStringLiteral("WA")
                                                           : QStringLiteral("WU"));
+    // The layout is saved (right click) only while the grid shows the journal.
+    m_layout->setSaveCondition([this] { return m_grid->model() == m_journal; });
     connect(m_druckenJournal, &QPushButton::clicked, this, &BuchungsSeite::printMarked);
     m_buchen->setEnabled(false);
     m_abbrechen->setEnabled(false);
