@@ -1,10 +1,12 @@
 #include "hauptformular.h"
 
 #include "articles/articlelist.h"
+#include "artikellagerortewidget.h"
 #include "artikelseite.h"
 #include "buchungsseite.h"
 #include "dialogs.h"
 #include "gridlayout.h"
+#include "lagerformular.h"
 #include "pruefenformular.h"
 #include "reports/reportmenus.h"
 #include "seriennummernformular.h"
@@ -31,6 +33,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     setObjectName(QStringLiteral("HauptFormular"));
     setWindowTitle(m_session.windowTitle());
     buildPages();
+    buildLagerorte();
     buildMenus();
     addDatabaseCheckAction(*this, m_session);
     addReportActions(*this);
@@ -109,6 +112,37 @@ QTabWidget* HauptFormular::artikelSubTabs() const {
     return m_artikelSeite->subTabs();
 }
 
+// The article's locations as the first sub-tab of "Artikel"; the storage-locations window.
+void HauptFormular::buildLagerorte() {
+    m_artikelLagerorte = new ArtikelLagerorteWidget(m_session, artikelSubTabs());
+    artikelSubTabs()->insertTab(0, m_artikelLagerorte, QStringLiteral("Lagerorte"));
+    artikelSubTabs()->setCurrentWidget(m_artikelLagerorte);
+    connect(m_artikelSeite, &ArtikelSeite::articleChanged, m_artikelLagerorte,
+            &ArtikelLagerorteWidget::setArticle);
+    connect(m_artikelLagerorte, &ArtikelLagerorteWidget::showLocation, this,
+            [this](const locations::LocationRef& ref) {
+                LagerFormular* w = lagerFormular();
+                w->show();
+                w->showLocation(ref);
+                w->raise();
+            });
+}
+
+LagerFormular* HauptFormular::lagerFormular() {
+    if (!m_lagerFormular) {
+        m_lagerFormular = new LagerFormular(m_session, this);
+        m_lagerFormular->setWindowFlag(Qt::Window);
+        connect(m_lagerFormular, &LagerFormular::showArticle, this, [this](const QString& nr) {
+            const int row = m_articleList->rowOf(nr);
+            if (row >= 0)
+                m_gridStammdaten->selectRow(row);
+        });
+        connect(m_lagerFormular, &LagerFormular::locationsChanged, m_artikelLagerorte,
+                &ArtikelLagerorteWidget::reload);
+    }
+    return m_lagerFormular;
+}
+
 void HauptFormular::buildMenus() {
     auto* beenden = new QAction(QStringLiteral("Beenden"), this);
     beenden->setObjectName(QStringLiteral("ActionBeenden"));
@@ -149,6 +183,16 @@ void HauptFormular::buildMenus() {
             w.exec();
         });
     }
+    auto* lagerorte = new QAction(QStringLiteral("Lagerorte"), this);
+    lagerorte->setObjectName(QStringLiteral("SpeedBtnLagerorte"));
+    lagerorte->setToolTip(QStringLiteral("Formular zur Verwaltung aller Lagerorte öffnen"));
+    connect(lagerorte, &QAction::triggered, this, [this] {
+        LagerFormular* w = lagerFormular();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    tools->addAction(lagerorte);
     tools->addAction(programmBeendenAction);
 }
 

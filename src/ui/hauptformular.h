@@ -16,6 +16,8 @@ class ArticleListModel;
 namespace tolvex::ui {
 
 class ArtikelSeite;
+class ArtikelLagerorteWidget;
+class LagerFormular;
 class GridLayoutKeeper;
 
 // The main window: article master data on the page "Stammdaten" and the booking pages.
@@ -36,6 +38,10 @@ public:
     // The article search history "Main": read at creation, saved when the window closes.
     articles::SearchHistory& searchHistory() { return m_historyMain; }
 
+    // The sub-tab "Lagerorte" of the article page, and the storage-locations window (made on demand).
+    ArtikelLagerorteWidget* artikelLagerorte() const { return m_artikelLagerorte; }
+    LagerFormular* lagerFormular();
+
     // "Programm beenden" / "Beenden": asks, and closes the window on "Ja".
     void programmBeenden();
 
@@ -46,6 +52,7 @@ private:
     void buildMenus();
     void buildPages();
     void updateStatus();
+    void buildLagerorte();
 
     app::Session& m_session;
     QTabWidget* m_pagesMain = nullptr;
@@ -58,6 +65,8 @@ private:
     QWidget* m_tabelleSeite = nullptr;
     GridLayoutKeeper* m_layoutMain = nullptr;
     articles::SearchHistory m_historyMain{QStringLiteral("Main")};
+    ArtikelLagerorteWidget* m_artikelLagerorte = nullptr;
+    LagerFormular* m_lagerFormular = nullptr;
 };
 
 } // namespace tolvex::ui

@@ -3,6 +3,7 @@
 #include "articles/gridsearch.h"
 #include "dialogs.h"
 #include "lagerdefinitionformular.h"
+#include "movements/transfer.h"
 #include "settings/messages.h"
 
 #include <QAction>
@@ -302,12 +303,17 @@ QWidget* LagerFormular::buildArticlesPage() {
     summe->setObjectName(QStringLiteral("BtnLagerSumme"));
     auto* zeigen = new QPushButton(QStringLiteral("Artikel zeigen"), page);
     zeigen->setObjectName(QStringLiteral("BtnLagerArtikelZeigen"));
+    // Books the stock of every article here back to its main location.
+    m_hauptlagerort = new QPushButton(QStringLiteral("Hauptlagerort"), page);
+    m_hauptlagerort->setObjectName(QStringLiteral("BtnLagerHauptlagerort"));
     buttons->addWidget(summe);
     buttons->addWidget(zeigen);
+    buttons->addWidget(m_hauptlagerort);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     connect(summe, &QPushButton::clicked, this, &LagerFormular::summe);
     connect(zeigen, &QPushButton::clicked, this, &LagerFormular::artikelZeigen);
+    connect(m_hauptlagerort, &QPushButton::clicked, this, &LagerFormular::zumHauptlagerort);
     return page;
 }
 
@@ -386,6 +392,7 @@ void LagerFormular::currentRowChanged() {
     m_shownRow = row;
     showRecord(m_model->record(row));
     m_status->setText(cat().text(msgkey::LagerStatusLagerort) + QString::number(row + 1));
+    m_hauptlagerort->setEnabled(row >= 0 && !m_model->isBlocked(row));
     if (m_pages->currentIndex() == 2)
         refreshArticles();
 }
@@ -677,6 +684,23 @@ void LagerFormular::artikelZeigen() {
     if (!i.isValid())
         return;
     Q_EMIT showArticle(m_articles->rows().at(i.row()).artikelnummer);
+}
+
+void LagerFormular::zumHauptlagerort() {
+    const int row = currentRow();
+    if (row < 0 || m_model->isBlocked(row))
+        return;
+    GuiAsker asker(this);
+    try {
+        const movements::MainLocationReturn r =
+            movements::returnToMainLocations(m_session, asker, m_model->ref(row));
+        if (!r.message.isEmpty())
+            inform(this, r.message);
+    } catch (const db::DbError& e) {
+        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+    }
+    refreshArticles();
+    Q_EMIT locationsChanged();
 }
 
 void LagerFormular::openGenerator() {

@@ -83,6 +83,7 @@ private:
     // Articles at the location
     void summe();
     void artikelZeigen();
+    void zumHauptlagerort();
     void openGenerator();
 
     app::Session& m_session;
@@ -132,6 +133,7 @@ private:
     locations::ArticlesAtLocationModel* m_articles = nullptr;
     QTableView* m_articleGrid = nullptr;
     QLabel* m_sums = nullptr;
+    QPushButton* m_hauptlagerort = nullptr;
 
     QLabel* m_status = nullptr;
 };

@@ -1,7 +1,9 @@
 // The storage-locations window and the generator window, offscreen.
+#include "artikellagerortewidget.h"
 #include "boxanswerer.h"
 #include "lagerdefinitionformular.h"
 #include "lagerformular.h"
+#include "locations/stockrule.h"
 #include "locfixture.h"
 #include "settings/messages.h"
 
@@ -190,6 +192,48 @@ private Q_SLOTS:
         QTRY_COMPARE(boxes.texts, QStringList{text(msg::LagerortLoeschen)});
         QVERIFY(!readLocation(m_session->lager(), {3, QStringLiteral("K01")}));
         QCOMPARE(shown(w).size(), 4);
+    }
+
+    // The article's location list: order, colours, free stock, main location, issue block.
+    void articleLocationList() {
+        const db::Connection& c = m_session->lager();
+        test::addRow(c, QStringLiteral("B"), 1, QStringLiteral("R01"), 5, {}, QStringLiteral("J"));
+        test::addRow(c, QStringLiteral("B"), 2, QStringLiteral("P02"), 0, QStringLiteral("J"));
+        test::addRow(c, QStringLiteral("B"), 99, QStringLiteral("Q9"), 7);
+        ui::ArtikelLagerorteWidget w(*m_session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy shown(&w, &ui::ArtikelLagerorteWidget::showLocation);
+        w.setArticle(QStringLiteral("B"));
+        QCOMPARE(w.title(), text(msgkey::ArtikelLagerorteTitelAnfang) + QStringLiteral("5)"));
+        const ArticleLocationsModel* m = w.model();
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->rows()[0].key.ort, QStringLiteral("Q9")); // warehouse and location descending
+        QCOMPARE(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), warehouse99Colour());
+        QCOMPARE(m->data(m->index(1, 0), Qt::BackgroundRole).value<QColor>(), blockedRowColour());
+        QVERIFY(!m->data(m->index(2, 0), Qt::BackgroundRole).isValid());
+
+        test::BoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes});
+        w.grid()->selectRow(2); // R01, the main location: the mark goes
+        w.hauptlagerort();
+        QVERIFY(!mainLocation(c, QStringLiteral("B")));
+        w.grid()->selectRow(1); // P02 becomes the main location
+        w.hauptlagerort();
+        QVERIFY(mainLocation(c, QStringLiteral("B")) == (LocationRef{2, QStringLiteral("P02")}));
+        w.sperrenEntsperren(); // P02 unblocked
+        QVERIFY(!w.model()->rows()[1].gesperrt);
+        QCOMPARE(boxes.texts, (QStringList{text(msg::HauptlagerortEntfernen), text(msg::HauptlagerortSetzen),
+                                           text(msg::LagerortSperrenEntsperren)}));
+        w.lagerortZeigen();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0][0].value<LocationRef>(), (LocationRef{2, QStringLiteral("P02")}));
+
+        // No rows: the message, nothing else.
+        w.setArticle(QStringLiteral("A-none"));
+        boxes.texts.clear();
+        w.lagerortZeigen();
+        QCOMPARE(boxes.texts, QStringList{settings::displayText(text(msg::ArtikelOhneLagerorte))});
+        QCOMPARE(shown.size(), 1);
     }
 
     void generatorPreviewsAndCreates() {
