@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
         const int screenRows = 40;
         std::vector<double> program, bare;
         int fetched = 0;
-        for (int r = 0; r < runs; ++r) {
+        // The model needs a scrollable query; the bare statement is issued the same way. The two
+        // take turns in going first, so that neither always meets a warmer cache.
+        auto runProgram = [&] {
             QElapsedTimer t;
             t.start();
             articles::ArticleListModel model(*session);
@@ -126,17 +128,29 @@ int main(int argc, char** argv) {
                     model.data(model.index(row, col));
             program.push_back(t.nsecsElapsed() / 1e6);
             fetched = model.rowCount();
-
-            t.restart();
+        };
+        auto runBare = [&] {
+            QElapsedTimer t;
+            t.start();
             QSqlQuery q(session->lager().database());
-            q.setForwardOnly(true);
             q.prepare(session->baseArticleQuery() + QStringLiteral(" ORDER BY ARTIKELNUMMER"));
             q.exec();
             const int columns = q.record().count();
-            for (int row = 0; row < fetched && q.next(); ++row)
+            for (int row = 0; row < std::max(fetched, screenRows) && q.next(); ++row)
                 for (int col = 0; col < columns; ++col)
                     q.value(col);
             bare.push_back(t.nsecsElapsed() / 1e6);
+        };
+        runProgram(); // warm-up, not counted
+        program.clear();
+        for (int r = 0; r < runs; ++r) {
+            if (r % 2 == 0) {
+                runProgram();
+                runBare();
+            } else {
+                runBare();
+                runProgram();
+            }
         }
         std::printf("\nArticle list, first screen (%d rows shown, %d rows fetched)\n", screenRows, fetched);
         std::printf("  program  median %8.2f ms\n  bare     median %8.2f ms\n  ratio    %8.2f\n",
@@ -153,19 +167,18 @@ int main(int argc, char** argv) {
         app.processEvents();
         ui::ArtikelSeite* page = w.artikelSeite();
         std::vector<double> program, bare;
-        QStringList visited;
+        QSqlQuery article(session->lager().database());
+        QSqlQuery locs(session->lager().database());
+        // Each move is followed by the bare statements for the same article, so that both see
+        // the same load of the machine.
         for (int m = 0; m < moves; ++m) {
             QElapsedTimer t;
             t.start();
             page->next();
             program.push_back(t.nsecsElapsed() / 1e6);
-            visited << page->currentArticleNumber();
-        }
-        QSqlQuery article(session->lager().database());
-        QSqlQuery locs(session->lager().database());
-        for (const QString& nr : visited) {
-            QElapsedTimer t;
-            t.start();
+            const QString nr = page->currentArticleNumber();
+
+            t.restart();
             article.setForwardOnly(true);
             article.prepare(QStringLiteral("SELECT * FROM Stammdaten WHERE ARTIKELNUMMER = :P1"));
             article.bindValue(QStringLiteral(":P1"), nr);
