@@ -1067,6 +1067,8 @@ inline constexpr char ArtikelLagerbestandVorhanden[] = "artikel.lagerbestand_vor
 inline constexpr char ArtikelDetailtabellenNichtGeloescht[] = "artikel.detailtabellen_nicht_geloescht";
 // Sie haben nicht das Recht, die Stammdaten zu ändern
 inline constexpr char ArtikelKeinRechtStammdaten[] = "artikel.kein_recht_stammdaten";
+// Es wurden kein Artikel ermittelt, die Ihre Haltbarkeit überschritte...
+inline constexpr char ArtikelHaltbarkeitKeinErgebnis[] = "artikel.haltbarkeit_kein_ergebnis";
 // Der Artikel „%1“ ist nicht vorhanden.
 inline constexpr char ArtikelNichtVorhanden[] = "artikel.nicht_vorhanden";
 // „%1“ ist kein gültiger Wert für das Feld „%2“.
@@ -1353,6 +1355,7 @@ inline constexpr KeyName kAll[] = {
     {ArtikelLagerbestandVorhanden, "ArtikelLagerbestandVorhanden"},
     {ArtikelDetailtabellenNichtGeloescht, "ArtikelDetailtabellenNichtGeloescht"},
     {ArtikelKeinRechtStammdaten, "ArtikelKeinRechtStammdaten"},
+    {ArtikelHaltbarkeitKeinErgebnis, "ArtikelHaltbarkeitKeinErgebnis"},
     {ArtikelNichtVorhanden, "ArtikelNichtVorhanden"},
     {ArtikelUngueltigerWert, "ArtikelUngueltigerWert"},
     {ArtikelFeldNichtAenderbar, "ArtikelFeldNichtAenderbar"},
