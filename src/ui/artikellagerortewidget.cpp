@@ -54,6 +54,12 @@ ArtikelLagerorteWidget::ArtikelLagerorteWidget(app::Session& session, QWidget* p
     setArticle({});
 }
 
+void ArtikelLagerorteWidget::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    m_haupt->setEnabled(!readOnly);
+    m_sperren->setEnabled(!readOnly);
+}
+
 void ArtikelLagerorteWidget::setArticle(const QString& artikelnummer) {
     m_article = artikelnummer;
     reload();
@@ -92,6 +98,8 @@ const LocationRow* ArtikelLagerorteWidget::markedRow() {
 }
 
 void ArtikelLagerorteWidget::hauptlagerort() {
+    if (m_readOnly)
+        return;
     const LocationRow* row = markedRow();
     if (!row)
         return;
@@ -108,6 +116,8 @@ void ArtikelLagerorteWidget::hauptlagerort() {
 }
 
 void ArtikelLagerorteWidget::sperrenEntsperren() {
+    if (m_readOnly)
+        return;
     const LocationRow* row = markedRow();
     if (!row)
         return;

@@ -29,6 +29,11 @@ public:
     locations::ArticleLocationsModel* model() const { return m_model; }
     QTableView* grid() const { return m_grid; }
 
+    // Read mode of the master data: "Hauptlagerort" and "Sperr./Entsperr." are disabled and
+    // change nothing; "Lagerort &zeigen" stays.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+
     void hauptlagerort();
     void sperrenEntsperren();
     void lagerortZeigen();
@@ -45,6 +50,7 @@ private:
     app::Session& m_session;
     QString m_article;
     QString m_title;
+    bool m_readOnly = false;
     locations::ArticleLocationsModel* m_model = nullptr;
     QGroupBox* m_box = nullptr;
     QTableView* m_grid = nullptr;

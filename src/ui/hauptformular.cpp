@@ -117,8 +117,18 @@ void HauptFormular::buildLagerorte() {
     m_artikelLagerorte = new ArtikelLagerorteWidget(m_session, artikelSubTabs());
     artikelSubTabs()->insertTab(0, m_artikelLagerorte, QStringLiteral("Lagerorte"));
     artikelSubTabs()->setCurrentWidget(m_artikelLagerorte);
+    // The sub-tab's title carries the free stock of the article.
+    auto setTitle = [this](const QString& title) {
+        artikelSubTabs()->setTabText(artikelSubTabs()->indexOf(m_artikelLagerorte), title);
+    };
+    setTitle(m_artikelLagerorte->title());
+    connect(m_artikelLagerorte, &ArtikelLagerorteWidget::titleChanged, this, setTitle);
     connect(m_artikelSeite, &ArtikelSeite::articleChanged, m_artikelLagerorte,
             &ArtikelLagerorteWidget::setArticle);
+    // Read mode of the master data also holds for the article's locations.
+    m_artikelLagerorte->setReadOnly(m_artikelSeite->isReadOnly());
+    connect(m_artikelSeite, &ArtikelSeite::readOnlyChanged, m_artikelLagerorte,
+            &ArtikelLagerorteWidget::setReadOnly);
     connect(m_artikelLagerorte, &ArtikelLagerorteWidget::showLocation, this,
             [this](const locations::LocationRef& ref) {
                 LagerFormular* w = lagerFormular();
@@ -162,8 +172,9 @@ void HauptFormular::buildMenus() {
     // Movement history; the serial and batch numbers when the workstation has them switched on.
     auto* warenbewegungen = new QAction(QStringLiteral("Warenbewg."), this);
     warenbewegungen->setObjectName(QStringLiteral("SpeedBtnWarenbewegungen"));
-    warenbewegungen->setToolTip(QStringLiteral("Warenbewegungsformular öffnen (zeigt alle bisherigen Warenein-, "
-                                               "Warenausgänge und Umbuchungen des Artikels)"));
+    warenbewegungen->setToolTip(
+        QStringLiteral("Warenbewegungsformular öffnen (zeigt alle bisherigen Warenein-, "
+                       "Warenausgänge und Umbuchungen des Artikels)"));
     connect(warenbewegungen, &QAction::triggered, this, [this] {
         WarenbewegungenFormular w(m_session, *this, this);
         w.exec();

@@ -2,6 +2,7 @@
 // offscreen on the demo data.
 #include "articles/articlelist.h"
 #include "articles/layouts.h"
+#include "artikellagerortewidget.h"
 #include "artikelseite.h"
 #include "db/query.h"
 #include "hauptformular.h"
@@ -217,11 +218,58 @@ private Q_SLOTS:
         QCOMPARE(page->modePanel()->text(), QStringLiteral("Lesen"));
         QVERIFY(qobject_cast<QLineEdit*>(page->field("ARTIKELBEZEICHNUNG1"))->isReadOnly());
         QVERIFY(!navButton(page, "NavInsert")->isEnabled());
+        // The article's locations: the main-location and lock buttons are off and do nothing.
+        ui::ArtikelLagerorteWidget* orte = w.artikelLagerorte();
+        QVERIFY(orte->isReadOnly());
+        QVERIFY(!orte->findChild<QPushButton*>(QStringLiteral("BtnHauptlagerort"))->isEnabled());
+        QVERIFY(!orte->findChild<QPushButton*>(QStringLiteral("BtnLagerortSperren"))->isEnabled());
+        QVERIFY(orte->findChild<QPushButton*>(QStringLiteral("BtnLagerortZeigen"))->isEnabled());
         BoxAnswerer ok;
+        orte->sperrenEntsperren();
+        QVERIFY(ok.texts.isEmpty());
         page->readModeAction()->trigger();
         QCOMPARE(ok.texts,
                  QStringList{QStringLiteral("Sie haben nicht das Recht, die Stammdaten zu ändern")});
         QVERIFY(page->isReadOnly());
+        QVERIFY(!orte->findChild<QPushButton*>(QStringLiteral("BtnLagerortSperren"))->isEnabled());
+    }
+
+    // Switching modes by hand switches the article's location buttons with the page.
+    void readModeSwitchesLocationButtons() {
+        auto s = m_inst->openSession();
+        ui::HauptFormular w(*s);
+        ui::ArtikelSeite* page = w.artikelSeite();
+        auto* sperren = w.artikelLagerorte()->findChild<QPushButton*>(QStringLiteral("BtnLagerortSperren"));
+        auto* haupt = w.artikelLagerorte()->findChild<QPushButton*>(QStringLiteral("BtnHauptlagerort"));
+        QVERIFY(!page->isReadOnly());
+        QVERIFY(sperren->isEnabled() && haupt->isEnabled());
+        QVERIFY(page->setReadOnly(true));
+        QVERIFY(!sperren->isEnabled() && !haupt->isEnabled());
+        page->setReadOnly(false);
+        QVERIFY(sperren->isEnabled() && haupt->isEnabled());
+    }
+
+    // The sub-tab of the article's locations is titled with the free stock (warehouse 99 apart)
+    // and follows the current article.
+    void locationTabShowsFreeStock() {
+        auto s = m_inst->openSession();
+        exec(s->lager(), "DELETE FROM Lagerorte WHERE ARTIKELNUMMER IN ('1001', '1002')");
+        exec(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                         "VALUES ('1001', 1, 'T-FREI-1', 12.5)");
+        exec(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                         "VALUES ('1001', 99, 'T-SPERR-99', 40)");
+        exec(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                         "VALUES ('1002', 99, 'T-SPERR-99', 3)");
+        ui::HauptFormular w(*s);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTabWidget* tabs = w.artikelSubTabs();
+        const int at = tabs->indexOf(w.artikelLagerorte());
+        QCOMPARE(w.currentArticleNumber(), QStringLiteral("1001"));
+        QCOMPARE(tabs->tabText(at), QStringLiteral("Artikel-Lagerorte (Freier Lagerbestand: 12,5)"));
+        navButton(w.artikelSeite(), "NavNext")->click();
+        QCOMPARE(w.currentArticleNumber(), QStringLiteral("1002"));
+        QCOMPARE(tabs->tabText(at), QStringLiteral("Artikel-Lagerorte (Freier Lagerbestand: 0)"));
     }
 
     // A right click on the article grid asks message 850 and saves the layout; the next window
