@@ -6,6 +6,7 @@
 #include "reports/sessionreports.h"
 #include "reports/steuerung.h"
 #include "reports/texts.h"
+#include "settings/messages.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -33,7 +34,7 @@ public:
         m_previewPages = int(pages.size());
     }
     void design(const QString& projectPath, const QString& title, const reports::DesignData& data) override {
-        m_ctx.message(QStringLiteral("Der Designer braucht das Programmfenster: ") + projectPath);
+        m_ctx.message(settings::message(msgkey::CliDesignerFenster).arg(projectPath));
     }
     void inform(const QString& text) override { m_ctx.message(text); }
     void error(const QString& text) override { m_ctx.message(text); }
@@ -62,8 +63,8 @@ int runReport(Context& ctx) {
         QStringList known;
         for (const reports::SteuerungChoice& c : reports::steuerungChoices())
             known << c.project;
-        ctx.message(QStringLiteral("Kein Report der Report-Steuerung: %1\nMöglich: %2")
-                        .arg(project, known.join(QStringLiteral(", "))));
+        ctx.message(
+            settings::message(msgkey::CliReportUnbekannt).arg(project, known.join(QStringLiteral(", "))));
         return Usage;
     }
     int labels = reports::defaultLabelCount;
@@ -71,7 +72,7 @@ int runReport(Context& ctx) {
         bool ok = false;
         labels = ctx.options().value(QStringLiteral("anzahl")).toInt(&ok);
         if (!ok || labels < 1 || labels > reports::maxLabelCount) {
-            ctx.message(QStringLiteral("--anzahl: 1 bis 999"));
+            ctx.message(settings::message(msgkey::CliAnzahlEtiketten).arg(reports::maxLabelCount));
             return Usage;
         }
     }
@@ -117,14 +118,11 @@ int runExport(Context& ctx) {
         for (const reports::ExportDataChoice& d :
              reports::exportDataChoices() + reports::customerExportDataChoices())
             known << QLatin1Char('"') + d.caption + QLatin1Char('"');
-        ctx.message(
-            QStringLiteral(
-                "export --daten DATEN --format PDF|XLS|HTML|MHTML|RTF|TXT|XML --datei PFAD\nDaten: ") +
-            known.join(QStringLiteral(", ")));
+        ctx.message(settings::message(msgkey::CliExportAufruf).arg(known.join(QStringLiteral(", "))));
         return Usage;
     }
     if (customer && !ctx.session().hasCustomerModule()) {
-        ctx.message(QStringLiteral("Die Kundenverwaltung ist an diesem Arbeitsplatz nicht freigeschaltet."));
+        ctx.message(settings::message(msgkey::CliKeinKundenmodul));
         return Failed;
     }
     reports::DataExportRequest r;

@@ -2,6 +2,7 @@
 
 #include "exportsinks.h"
 #include "painter.h"
+#include "settings/messages.h"
 #include "texts.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ Outcome savePagesAsPdf(const QList<Page>& pages, const QString& path, const QStr
         pdf.setTitle(title);
         if (!paintPages(&pdf, pages)) {
             file.cancelWriting();
-            return writeFailed(path, QStringLiteral("Die Seiten konnten nicht gezeichnet werden."));
+            return writeFailed(path, settings::message(msgkey::ReportSeitenNichtGezeichnet));
         }
     }
     if (!file.commit())
@@ -122,7 +123,7 @@ Outcome exportRows(const ExportRequest& req, QString* writtenPath) {
         return Outcome::failure(Result::WriteFailed,
                                 text(Text::FolderMissing).arg(QDir::toNativeSeparators(info.absolutePath())));
     if (info.isDir())
-        return writeFailed(path, QStringLiteral("Unter diesem Namen besteht ein Ordner."));
+        return writeFailed(path, settings::message(msgkey::ReportOrdnerStattDatei));
 
     Outcome outcome;
     if (format == ExportFormat::Xls) {

@@ -1,4 +1,5 @@
 #include "exportsinks.h"
+#include "settings/messages.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -48,7 +49,7 @@ public:
         const QByteArray file = QFile::encodeName(m_path);
         m_book = workbook_new_opt(file.constData(), &opts);
         if (!m_book) {
-            m_error = QStringLiteral("Die Arbeitsmappe kann nicht angelegt werden.");
+            m_error = settings::message(msgkey::ReportArbeitsmappeFehler);
             return;
         }
         m_bold = workbook_add_format(m_book);
@@ -106,7 +107,7 @@ private:
         const QByteArray utf8 = name.toUtf8();
         m_sheet = workbook_add_worksheet(m_book, utf8.constData());
         if (!m_sheet)
-            m_error = QStringLiteral("Das Arbeitsblatt \"%1\" kann nicht angelegt werden.").arg(name);
+            m_error = settings::message(msgkey::ReportArbeitsblattFehler).arg(name);
         m_row = 0;
     }
 

@@ -1,4 +1,5 @@
 #include "expression.h"
+#include "settings/messages.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -68,7 +69,7 @@ public:
         NodePtr n = parseOr();
         skipSpace();
         if (n && m_pos < m_s.size())
-            fail(QStringLiteral("unerwartetes Zeichen '%1'").arg(m_s.at(m_pos)));
+            fail(settings::message(msgkey::ReportAusdruckZeichen).arg(m_s.at(m_pos)));
         if (!m_error.isEmpty()) {
             *error =
                 QStringLiteral("Ausdruck \"%1\", Stelle %2: %3").arg(m_s).arg(m_errorPos + 1).arg(m_error);
@@ -202,7 +203,7 @@ private:
     NodePtr parsePrimary() {
         skipSpace();
         if (m_pos >= m_s.size()) {
-            fail(QStringLiteral("Ausdruck unvollständig"));
+            fail(settings::message(msgkey::ReportAusdruckUnvollstaendig));
             return nullptr;
         }
         const QChar c = m_s.at(m_pos);
@@ -210,7 +211,7 @@ private:
             ++m_pos;
             NodePtr n = parseOr();
             if (n && !take(")")) {
-                fail(QStringLiteral("\")\" fehlt"));
+                fail(settings::message(msgkey::ReportAusdruckFehlt).arg(QLatin1Char(')')));
                 return nullptr;
             }
             return n;
@@ -231,7 +232,7 @@ private:
             }
             if (m_pos >= m_s.size()) {
                 m_pos = start - 1;
-                fail(QStringLiteral("Text ohne schließendes Anführungszeichen"));
+                fail(settings::message(msgkey::ReportAusdruckAnfuehrungszeichen));
                 return nullptr;
             }
             ++m_pos;
@@ -242,13 +243,13 @@ private:
         if (c == QLatin1Char('[')) { // [any name], for names that are no plain words
             const int close = m_s.indexOf(QLatin1Char(']'), m_pos + 1);
             if (close < 0) {
-                fail(QStringLiteral("\"]\" fehlt"));
+                fail(settings::message(msgkey::ReportAusdruckFehlt).arg(QLatin1Char(']')));
                 return nullptr;
             }
             const QString name = m_s.mid(m_pos + 1, close - m_pos - 1).trimmed();
             m_pos = close + 1;
             if (name.isEmpty()) {
-                fail(QStringLiteral("leerer Name"));
+                fail(settings::message(msgkey::ReportAusdruckLeererName));
                 return nullptr;
             }
             return make(Expression::Node::Kind::Name, Scope::key(name), {});
@@ -261,7 +262,7 @@ private:
             const double d = m_s.mid(start, m_pos - start).toDouble(&ok);
             if (!ok) {
                 m_pos = start;
-                fail(QStringLiteral("ungültige Zahl"));
+                fail(settings::message(msgkey::ReportAusdruckZahl));
                 return nullptr;
             }
             auto n = make(Expression::Node::Kind::Literal, {}, {});
@@ -284,7 +285,7 @@ private:
                         if (take(")"))
                             break;
                         if (!take(";") && !take(",")) {
-                            fail(QStringLiteral("\";\" oder \")\" erwartet"));
+                            fail(settings::message(msgkey::ReportAusdruckTrenner));
                             return nullptr;
                         }
                     }
@@ -298,19 +299,19 @@ private:
                 auto it = arity.constFind(fn);
                 if (it == arity.constEnd()) {
                     m_pos = start;
-                    fail(QStringLiteral("unbekannte Funktion \"%1\"").arg(name));
+                    fail(settings::message(msgkey::ReportAusdruckFunktion).arg(name));
                     return nullptr;
                 }
                 if (int(args.size()) < it->first || int(args.size()) > it->second) {
                     m_pos = start;
-                    fail(QStringLiteral("falsche Anzahl Argumente für \"%1\"").arg(name));
+                    fail(settings::message(msgkey::ReportAusdruckArgumente).arg(name));
                     return nullptr;
                 }
                 return make(Expression::Node::Kind::Call, fn, std::move(args));
             }
             return make(Expression::Node::Kind::Name, Scope::key(name), {});
         }
-        fail(QStringLiteral("unerwartetes Zeichen '%1'").arg(c));
+        fail(settings::message(msgkey::ReportAusdruckZeichen).arg(c));
         return nullptr;
     }
 
@@ -536,7 +537,7 @@ bool Template::compile(const QString& source, QString* error) {
         }
         if (j >= n) {
             if (error)
-                *error = QStringLiteral("Text \"%1\": \"}\" fehlt").arg(source);
+                *error = settings::message(msgkey::ReportAusdruckTextKlammer).arg(source);
             return false;
         }
         flush();
@@ -545,7 +546,7 @@ bool Template::compile(const QString& source, QString* error) {
         const QString expr = source.mid(i + 1, (bar >= 0 ? bar : j) - i - 1);
         if (bar >= 0 && !ValueFormat::parse(source.mid(bar + 1, j - bar - 1), &p.format)) {
             if (error)
-                *error = QStringLiteral("Text \"%1\": unbekanntes Format \"%2\"")
+                *error = settings::message(msgkey::ReportAusdruckTextFormat)
                              .arg(source, source.mid(bar + 1, j - bar - 1).trimmed());
             return false;
         }

@@ -1,6 +1,7 @@
 #include "painter.h"
 
 #include "code128.h"
+#include "settings/messages.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -156,26 +157,26 @@ void PaintDeviceSink::pageDone(const Page& page) {
     if (!m_painter.isActive()) {
         if (!m_painter.begin(m_device)) {
             m_failed = true;
-            m_error = QStringLiteral("Das Ausgabegerät kann nicht beschrieben werden.");
+            m_error = settings::message(msgkey::ReportGeraetFehler);
             return;
         }
     } else if (!m_device->newPage()) {
         m_failed = true;
-        m_error = QStringLiteral("Neue Seite kann nicht begonnen werden.");
+        m_error = settings::message(msgkey::ReportNeueSeiteFehler);
         return;
     }
     paintPage(m_painter, page, m_device->logicalDpiX(), m_device->logicalDpiY());
     ++m_painted;
     if (onPage && !onPage(page.number)) {
         m_failed = true;
-        m_error = QStringLiteral("abgebrochen");
+        m_error = settings::message(msgkey::ReportAusgabeAbgebrochen);
     }
 }
 
 bool PaintDeviceSink::endDocument() {
     if (m_painter.isActive() && !m_painter.end() && !m_failed) {
         m_failed = true;
-        m_error = QStringLiteral("Die Ausgabe konnte nicht abgeschlossen werden.");
+        m_error = settings::message(msgkey::ReportAbschlussFehler);
     }
     return !m_failed;
 }

@@ -1,5 +1,6 @@
 #include "project.h"
 
+#include "settings/messages.h"
 #include "texts.h"
 
 #include <QDir>
@@ -193,25 +194,26 @@ public:
                 continue;
             if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
                 if (!section(normKey(t.mid(1, t.size() - 2))))
-                    return fail(m_error.isEmpty() ? QStringLiteral("unbekannter Abschnitt %1").arg(t)
-                                                  : m_error);
+                    return fail(m_error.isEmpty()
+                                    ? settings::message(msgkey::ReportProjektUnbekannterAbschnitt).arg(t)
+                                    : m_error);
                 continue;
             }
             const int eq = line.indexOf(QLatin1Char('='));
             if (eq < 0)
-                return fail(QStringLiteral("\"Name = Wert\" erwartet"));
+                return fail(settings::message(msgkey::ReportProjektNameWert));
             const QString key = normKey(line.left(eq));
             const QString value = unescape(line.mid(eq + 1).trimmed());
             if (m_section.isEmpty())
-                return fail(QStringLiteral("Eintrag vor dem ersten Abschnitt"));
+                return fail(settings::message(msgkey::ReportProjektEintragVorAbschnitt));
             if (!entry(key, value))
-                return fail(m_error.isEmpty() ? QStringLiteral("unbekannter Eintrag \"%1\" in [%2]")
+                return fail(m_error.isEmpty() ? settings::message(msgkey::ReportProjektUnbekannterEintrag)
                                                     .arg(line.left(eq).trimmed(), m_sectionName)
                                               : m_error);
         }
         m_line = 0;
         if (!m_sawProject)
-            return fail(QStringLiteral("Abschnitt [Projekt] fehlt"));
+            return fail(settings::message(msgkey::ReportProjektAbschnittFehlt));
         return Outcome::success();
     }
 
@@ -241,13 +243,13 @@ private:
             m_p->tables.append(Table{});
         } else if (s == QLatin1String("spalte")) {
             if (m_p->tables.isEmpty()) {
-                m_error = QStringLiteral("[Spalte] ohne vorangehende [Tabelle]");
+                m_error = settings::message(msgkey::ReportProjektOhneTabelle).arg(QStringLiteral("[Spalte]"));
                 return false;
             }
             m_p->tables.last().columns.append(Column{});
         } else if (s == QLatin1String("gruppe")) {
             if (m_p->tables.isEmpty()) {
-                m_error = QStringLiteral("[Gruppe] ohne vorangehende [Tabelle]");
+                m_error = settings::message(msgkey::ReportProjektOhneTabelle).arg(QStringLiteral("[Gruppe]"));
                 return false;
             }
             m_p->tables.last().groups.append(Group{});
@@ -283,7 +285,7 @@ private:
     }
 
     bool bad(const QString& what, const QString& value) {
-        m_error = QStringLiteral("ungültiger Wert für %1: \"%2\"").arg(what, value);
+        m_error = settings::message(msgkey::ReportProjektUngueltigerWert).arg(what, value);
         return false;
     }
 
@@ -431,11 +433,11 @@ private:
             if (bar2 >= 0)
                 content = value.mid(bar2 + 1).trimmed();
             else if (textual)
-                return bad(QStringLiteral("Element (\"x y b h | Optionen | Inhalt\")"), value);
+                return bad(settings::message(msgkey::ReportProjektElementForm), value);
         }
         QList<double> g;
         if (!parseNumbers(geometry, 4, &g))
-            return bad(QStringLiteral("Position (4 Zahlen in mm)"), geometry);
+            return bad(settings::message(msgkey::ReportProjektPosition), geometry);
         if (e.kind == Element::Kind::Line)
             e.rect = QRectF(QPointF(g[0], g[1]), QPointF(g[2], g[3]));
         else
@@ -646,32 +648,35 @@ Outcome Project::compile() {
         !band(body, type == ProjectType::Label ? QStringLiteral("[Etikett]") : QStringLiteral("[Karte]")))
         return compileError(*this, QString(), err);
     if (type == ProjectType::Label && body.elements.isEmpty())
-        return compileError(*this, QStringLiteral("[Etikett]"), QStringLiteral("Etikett ohne Inhalt"));
+        return compileError(*this, QStringLiteral("[Etikett]"),
+                            settings::message(msgkey::ReportProjektEtikettOhneInhalt));
     if (type == ProjectType::Card && body.elements.isEmpty() && tables.isEmpty())
-        return compileError(*this, QStringLiteral("[Karte]"), QStringLiteral("Karte ohne Inhalt"));
+        return compileError(*this, QStringLiteral("[Karte]"),
+                            settings::message(msgkey::ReportProjektKarteOhneInhalt));
     for (int i = 0; i < tables.size(); ++i) {
         Table& t = tables[i];
         const QString where = QStringLiteral("[Tabelle] %1").arg(t.id);
         if (!t.parent.isEmpty() && !table(t.parent))
             return compileError(*this, where,
-                                QStringLiteral("unbekannte Eltern-Tabelle \"%1\"").arg(t.parent));
+                                settings::message(msgkey::ReportProjektUnbekannteEltern).arg(t.parent));
         if (!t.parent.isEmpty() && t.parent.compare(t.id, Qt::CaseInsensitive) == 0)
-            return compileError(*this, where, QStringLiteral("Tabelle ist ihre eigene Eltern-Tabelle"));
+            return compileError(*this, where, settings::message(msgkey::ReportProjektEigeneEltern));
         for (int j = 0; j < i; ++j)
             if (tables[j].id.compare(t.id, Qt::CaseInsensitive) == 0)
-                return compileError(*this, where, QStringLiteral("Tabelle doppelt"));
+                return compileError(*this, where, settings::message(msgkey::ReportProjektTabelleDoppelt));
         if (!t.compiledCondition.compile(t.condition, &err) ||
             !t.compiledTotalsCaption.compile(t.totalsCaption, &err))
             return compileError(*this, where, err);
         for (Column& c : t.columns) {
             if (c.field.trimmed().isEmpty())
-                return compileError(*this, where, QStringLiteral("Spalte \"%1\" ohne Feld").arg(c.caption));
+                return compileError(*this, where,
+                                    settings::message(msgkey::ReportProjektSpalteOhneFeld).arg(c.caption));
             if (!c.compiled.compile(c.field, &err))
                 return compileError(*this, where, err);
         }
         for (Group& g : t.groups) {
             if (g.expression.trimmed().isEmpty())
-                return compileError(*this, where, QStringLiteral("Gruppe ohne Ausdruck"));
+                return compileError(*this, where, settings::message(msgkey::ReportProjektGruppeOhneAusdruck));
             if (!g.compiled.compile(g.expression, &err) || !g.compiledHeader.compile(g.header, &err) ||
                 !g.compiledFooter.compile(g.footer, &err))
                 return compileError(*this, where, err);
@@ -683,24 +688,25 @@ Outcome Project::compile() {
         for (int steps = 0; !p.isEmpty(); ++steps) {
             if (steps > tables.size())
                 return compileError(*this, QStringLiteral("[Tabelle] %1").arg(t.id),
-                                    QStringLiteral("Tabellen bilden einen Kreis"));
+                                    settings::message(msgkey::ReportProjektKreis));
             p = table(p)->parent;
         }
     }
     for (int i = 0; i < sums.size(); ++i) {
         SumDefinition& s = sums[i];
         if (s.name.trimmed().isEmpty())
-            return compileError(*this, QStringLiteral("[Summe]"), QStringLiteral("Summe ohne Name"));
+            return compileError(*this, QStringLiteral("[Summe]"),
+                                settings::message(msgkey::ReportProjektSummeOhneName));
         for (int j = 0; j < i; ++j)
             if (sums[j].name.compare(s.name, Qt::CaseInsensitive) == 0)
                 return compileError(*this, QStringLiteral("[Summe] %1").arg(s.name),
-                                    QStringLiteral("Name doppelt"));
+                                    settings::message(msgkey::ReportProjektNameDoppelt));
         if (s.expression.trimmed().isEmpty() || !s.compiled.compile(s.expression, &err))
             return compileError(*this, QStringLiteral("[Summe] %1").arg(s.name),
-                                err.isEmpty() ? QStringLiteral("Ausdruck fehlt") : err);
+                                err.isEmpty() ? settings::message(msgkey::ReportProjektAusdruckFehlt) : err);
         if (!s.table.isEmpty() && !table(s.table))
             return compileError(*this, QStringLiteral("[Summe] %1").arg(s.name),
-                                QStringLiteral("unbekannte Tabelle \"%1\"").arg(s.table));
+                                settings::message(msgkey::ReportProjektUnbekannteTabelle).arg(s.table));
     }
     return Outcome::success();
 }
@@ -862,7 +868,8 @@ Outcome parseElementLine(const QString& line, Element* out) {
     if (!o.ok())
         return o;
     if (p.pageHeader.elements.size() != 1)
-        return Outcome::failure(Result::BadProject, QStringLiteral("Element erwartet: %1").arg(line));
+        return Outcome::failure(Result::BadProject,
+                                settings::message(msgkey::ReportProjektElementErwartet).arg(line));
     *out = p.pageHeader.elements.front();
     return Outcome::success();
 }
@@ -918,16 +925,18 @@ Outcome loadProject(const QString& folder, const QString& name, Project* out) {
     if (!f.open(QIODevice::ReadOnly))
         return Outcome::failure(Result::BadProject, text(Text::ProjectUnreadable).arg(name, f.errorString()));
     if (f.size() > 4 * 1024 * 1024)
-        return Outcome::failure(Result::BadProject,
-                                text(Text::ProjectUnreadable).arg(name, QStringLiteral("Datei zu groß")));
+        return Outcome::failure(
+            Result::BadProject,
+            text(Text::ProjectUnreadable).arg(name, settings::message(msgkey::ReportProjektZuGross)));
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString textContent = utf8(bytes);
     if (utf8.hasError())
         textContent = QString::fromLatin1(bytes); // a file saved by a Windows editor
     if (textContent.contains(QChar(0)))
-        return Outcome::failure(Result::BadProject,
-                                text(Text::ProjectUnreadable).arg(name, QStringLiteral("keine Textdatei")));
+        return Outcome::failure(
+            Result::BadProject,
+            text(Text::ProjectUnreadable).arg(name, settings::message(msgkey::ReportProjektKeineTextdatei)));
     return Project::parse(textContent, path, out);
 }
 

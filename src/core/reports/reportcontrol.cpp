@@ -3,6 +3,7 @@
 #include "db/names.h"
 #include "export.h"
 #include "painter.h"
+#include "settings/messages.h"
 #include "texts.h"
 
 #include <QDir>
@@ -155,12 +156,12 @@ ReportControl::ReportControl(QString projectFolder, QList<QSqlDatabase> connecti
 Outcome ReportControl::openQuery(const QuerySpec& q, std::unique_ptr<SqlRowSource>* out) const {
     if (q.connection < 0 || q.connection >= m_connections.size() || !m_connections[q.connection].isOpen())
         return Outcome::failure(
-            Result::Error, text(Text::QueryFailed).arg(QStringLiteral("Keine Verbindung zur Datenbank")));
+            Result::Error, text(Text::QueryFailed).arg(settings::message(msgkey::ReportKeineVerbindung)));
     QString statement = q.statement;
     if (!q.sort.trimmed().isEmpty() && !withOrderBy(q.statement, q.sort, &statement))
         return Outcome::failure(
             Result::Error,
-            text(Text::QueryFailed).arg(QStringLiteral("Ungültige Sortierung: %1").arg(q.sort)));
+            text(Text::QueryFailed).arg(settings::message(msgkey::ReportUngueltigeSortierung).arg(q.sort)));
     QString error;
     std::unique_ptr<SqlRowSource> rows =
         SqlRowSource::open(m_connections[q.connection], statement, q.params, &error);

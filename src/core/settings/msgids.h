@@ -1289,6 +1289,120 @@ inline constexpr char ExportAbgebrochen[] = "export.abgebrochen";
 inline constexpr char ExportFehlerImReport[] = "export.fehler_im_report";
 // Datenexport nicht erfolgreich..
 inline constexpr char ExportNichtErfolgreich[] = "export.nicht_erfolgreich";
+// Keine Verbindung zur Datenbank
+inline constexpr char ReportKeineVerbindung[] = "report.keine_verbindung";
+// Ungültige Sortierung: %1
+inline constexpr char ReportUngueltigeSortierung[] = "report.ungueltige_sortierung";
+// Unter diesem Namen besteht ein Ordner.
+inline constexpr char ReportOrdnerStattDatei[] = "report.ordner_statt_datei";
+// Die Seiten konnten nicht gezeichnet werden.
+inline constexpr char ReportSeitenNichtGezeichnet[] = "report.seiten_nicht_gezeichnet";
+// Die Arbeitsmappe kann nicht angelegt werden.
+inline constexpr char ReportArbeitsmappeFehler[] = "report.arbeitsmappe_fehler";
+// Das Arbeitsblatt \"%1\" kann nicht angelegt werden.
+inline constexpr char ReportArbeitsblattFehler[] = "report.arbeitsblatt_fehler";
+// Das Ausgabegerät kann nicht beschrieben werden.
+inline constexpr char ReportGeraetFehler[] = "report.geraet_fehler";
+// Neue Seite kann nicht begonnen werden.
+inline constexpr char ReportNeueSeiteFehler[] = "report.neue_seite_fehler";
+// Die Ausgabe konnte nicht abgeschlossen werden.
+inline constexpr char ReportAbschlussFehler[] = "report.abschluss_fehler";
+// abgebrochen
+inline constexpr char ReportAusgabeAbgebrochen[] = "report.ausgabe_abgebrochen";
+// unbekannter Abschnitt %1
+inline constexpr char ReportProjektUnbekannterAbschnitt[] = "report.projekt.unbekannter_abschnitt";
+// \"Name = Wert\" erwartet
+inline constexpr char ReportProjektNameWert[] = "report.projekt.name_wert";
+// Eintrag vor dem ersten Abschnitt
+inline constexpr char ReportProjektEintragVorAbschnitt[] = "report.projekt.eintrag_vor_abschnitt";
+// unbekannter Eintrag \"%1\" in [%2]
+inline constexpr char ReportProjektUnbekannterEintrag[] = "report.projekt.unbekannter_eintrag";
+// Abschnitt [Projekt] fehlt
+inline constexpr char ReportProjektAbschnittFehlt[] = "report.projekt.abschnitt_fehlt";
+// %1 ohne vorangehende [Tabelle]
+inline constexpr char ReportProjektOhneTabelle[] = "report.projekt.ohne_tabelle";
+// ungültiger Wert für %1: \"%2\"
+inline constexpr char ReportProjektUngueltigerWert[] = "report.projekt.ungueltiger_wert";
+// Position (4 Zahlen in mm)
+inline constexpr char ReportProjektPosition[] = "report.projekt.position";
+// Element (\"x y b h | Optionen | Inhalt\")
+inline constexpr char ReportProjektElementForm[] = "report.projekt.element_form";
+// Etikett ohne Inhalt
+inline constexpr char ReportProjektEtikettOhneInhalt[] = "report.projekt.etikett_ohne_inhalt";
+// Karte ohne Inhalt
+inline constexpr char ReportProjektKarteOhneInhalt[] = "report.projekt.karte_ohne_inhalt";
+// unbekannte Eltern-Tabelle \"%1\"
+inline constexpr char ReportProjektUnbekannteEltern[] = "report.projekt.unbekannte_eltern";
+// Tabelle ist ihre eigene Eltern-Tabelle
+inline constexpr char ReportProjektEigeneEltern[] = "report.projekt.eigene_eltern";
+// Tabelle doppelt
+inline constexpr char ReportProjektTabelleDoppelt[] = "report.projekt.tabelle_doppelt";
+// Spalte \"%1\" ohne Feld
+inline constexpr char ReportProjektSpalteOhneFeld[] = "report.projekt.spalte_ohne_feld";
+// Gruppe ohne Ausdruck
+inline constexpr char ReportProjektGruppeOhneAusdruck[] = "report.projekt.gruppe_ohne_ausdruck";
+// Tabellen bilden einen Kreis
+inline constexpr char ReportProjektKreis[] = "report.projekt.kreis";
+// Summe ohne Name
+inline constexpr char ReportProjektSummeOhneName[] = "report.projekt.summe_ohne_name";
+// Name doppelt
+inline constexpr char ReportProjektNameDoppelt[] = "report.projekt.name_doppelt";
+// Ausdruck fehlt
+inline constexpr char ReportProjektAusdruckFehlt[] = "report.projekt.ausdruck_fehlt";
+// unbekannte Tabelle \"%1\"
+inline constexpr char ReportProjektUnbekannteTabelle[] = "report.projekt.unbekannte_tabelle";
+// Element erwartet: %1
+inline constexpr char ReportProjektElementErwartet[] = "report.projekt.element_erwartet";
+// Datei zu groß
+inline constexpr char ReportProjektZuGross[] = "report.projekt.zu_gross";
+// keine Textdatei
+inline constexpr char ReportProjektKeineTextdatei[] = "report.projekt.keine_textdatei";
+// unerwartetes Zeichen '%1'
+inline constexpr char ReportAusdruckZeichen[] = "report.ausdruck.zeichen";
+// Ausdruck unvollständig
+inline constexpr char ReportAusdruckUnvollstaendig[] = "report.ausdruck.unvollstaendig";
+// \"%1\" fehlt
+inline constexpr char ReportAusdruckFehlt[] = "report.ausdruck.fehlt";
+// Text ohne schließendes Anführungszeichen
+inline constexpr char ReportAusdruckAnfuehrungszeichen[] = "report.ausdruck.anfuehrungszeichen";
+// leerer Name
+inline constexpr char ReportAusdruckLeererName[] = "report.ausdruck.leerer_name";
+// ungültige Zahl
+inline constexpr char ReportAusdruckZahl[] = "report.ausdruck.zahl";
+// \";\" oder \")\" erwartet
+inline constexpr char ReportAusdruckTrenner[] = "report.ausdruck.trenner";
+// unbekannte Funktion \"%1\"
+inline constexpr char ReportAusdruckFunktion[] = "report.ausdruck.funktion";
+// falsche Anzahl Argumente für \"%1\"
+inline constexpr char ReportAusdruckArgumente[] = "report.ausdruck.argumente";
+// Text \"%1\": \"}\" fehlt
+inline constexpr char ReportAusdruckTextKlammer[] = "report.ausdruck.text_klammer";
+// Text \"%1\": unbekanntes Format \"%2\"
+inline constexpr char ReportAusdruckTextFormat[] = "report.ausdruck.text_format";
+// Abbrechen
+inline constexpr char ReportAbbrechen[] = "report.abbrechen";
+// Vorschau
+inline constexpr char ReportVorschau[] = "report.vorschau";
+// Vorschau - %1
+inline constexpr char ReportVorschauTitel[] = "report.vorschau_titel";
+// Als PDF speichern...
+inline constexpr char ReportAlsPdf[] = "report.als_pdf";
+// Als PDF speichern
+inline constexpr char ReportAlsPdfTitel[] = "report.als_pdf_titel";
+// PDF (*.pdf)
+inline constexpr char ReportPdfDateien[] = "report.pdf_dateien";
+// Filter aktiv
+inline constexpr char ReportFilterAktiv[] = "report.filter_aktiv";
+// Kein Report der Report-Steuerung: %1\rMöglich: %2
+inline constexpr char CliReportUnbekannt[] = "cli.report_unbekannt";
+// --anzahl: 1 bis %1
+inline constexpr char CliAnzahlEtiketten[] = "cli.anzahl_etiketten";
+// export --daten DATEN --format PDF|XLS|HTML|MHTML|RTF|TXT|XML --date...
+inline constexpr char CliExportAufruf[] = "cli.export_aufruf";
+// Die Kundenverwaltung ist an diesem Arbeitsplatz nicht freigeschaltet.
+inline constexpr char CliKeinKundenmodul[] = "cli.kein_kundenmodul";
+// Der Designer braucht das Programmfenster: %1
+inline constexpr char CliDesignerFenster[] = "cli.designer_fenster";
 
 struct KeyName {
     const char* key;
@@ -1466,6 +1580,63 @@ inline constexpr KeyName kAll[] = {
     {ExportAbgebrochen, "ExportAbgebrochen"},
     {ExportFehlerImReport, "ExportFehlerImReport"},
     {ExportNichtErfolgreich, "ExportNichtErfolgreich"},
+    {ReportKeineVerbindung, "ReportKeineVerbindung"},
+    {ReportUngueltigeSortierung, "ReportUngueltigeSortierung"},
+    {ReportOrdnerStattDatei, "ReportOrdnerStattDatei"},
+    {ReportSeitenNichtGezeichnet, "ReportSeitenNichtGezeichnet"},
+    {ReportArbeitsmappeFehler, "ReportArbeitsmappeFehler"},
+    {ReportArbeitsblattFehler, "ReportArbeitsblattFehler"},
+    {ReportGeraetFehler, "ReportGeraetFehler"},
+    {ReportNeueSeiteFehler, "ReportNeueSeiteFehler"},
+    {ReportAbschlussFehler, "ReportAbschlussFehler"},
+    {ReportAusgabeAbgebrochen, "ReportAusgabeAbgebrochen"},
+    {ReportProjektUnbekannterAbschnitt, "ReportProjektUnbekannterAbschnitt"},
+    {ReportProjektNameWert, "ReportProjektNameWert"},
+    {ReportProjektEintragVorAbschnitt, "ReportProjektEintragVorAbschnitt"},
+    {ReportProjektUnbekannterEintrag, "ReportProjektUnbekannterEintrag"},
+    {ReportProjektAbschnittFehlt, "ReportProjektAbschnittFehlt"},
+    {ReportProjektOhneTabelle, "ReportProjektOhneTabelle"},
+    {ReportProjektUngueltigerWert, "ReportProjektUngueltigerWert"},
+    {ReportProjektPosition, "ReportProjektPosition"},
+    {ReportProjektElementForm, "ReportProjektElementForm"},
+    {ReportProjektEtikettOhneInhalt, "ReportProjektEtikettOhneInhalt"},
+    {ReportProjektKarteOhneInhalt, "ReportProjektKarteOhneInhalt"},
+    {ReportProjektUnbekannteEltern, "ReportProjektUnbekannteEltern"},
+    {ReportProjektEigeneEltern, "ReportProjektEigeneEltern"},
+    {ReportProjektTabelleDoppelt, "ReportProjektTabelleDoppelt"},
+    {ReportProjektSpalteOhneFeld, "ReportProjektSpalteOhneFeld"},
+    {ReportProjektGruppeOhneAusdruck, "ReportProjektGruppeOhneAusdruck"},
+    {ReportProjektKreis, "ReportProjektKreis"},
+    {ReportProjektSummeOhneName, "ReportProjektSummeOhneName"},
+    {ReportProjektNameDoppelt, "ReportProjektNameDoppelt"},
+    {ReportProjektAusdruckFehlt, "ReportProjektAusdruckFehlt"},
+    {ReportProjektUnbekannteTabelle, "ReportProjektUnbekannteTabelle"},
+    {ReportProjektElementErwartet, "ReportProjektElementErwartet"},
+    {ReportProjektZuGross, "ReportProjektZuGross"},
+    {ReportProjektKeineTextdatei, "ReportProjektKeineTextdatei"},
+    {ReportAusdruckZeichen, "ReportAusdruckZeichen"},
+    {ReportAusdruckUnvollstaendig, "ReportAusdruckUnvollstaendig"},
+    {ReportAusdruckFehlt, "ReportAusdruckFehlt"},
+    {ReportAusdruckAnfuehrungszeichen, "ReportAusdruckAnfuehrungszeichen"},
+    {ReportAusdruckLeererName, "ReportAusdruckLeererName"},
+    {ReportAusdruckZahl, "ReportAusdruckZahl"},
+    {ReportAusdruckTrenner, "ReportAusdruckTrenner"},
+    {ReportAusdruckFunktion, "ReportAusdruckFunktion"},
+    {ReportAusdruckArgumente, "ReportAusdruckArgumente"},
+    {ReportAusdruckTextKlammer, "ReportAusdruckTextKlammer"},
+    {ReportAusdruckTextFormat, "ReportAusdruckTextFormat"},
+    {ReportAbbrechen, "ReportAbbrechen"},
+    {ReportVorschau, "ReportVorschau"},
+    {ReportVorschauTitel, "ReportVorschauTitel"},
+    {ReportAlsPdf, "ReportAlsPdf"},
+    {ReportAlsPdfTitel, "ReportAlsPdfTitel"},
+    {ReportPdfDateien, "ReportPdfDateien"},
+    {ReportFilterAktiv, "ReportFilterAktiv"},
+    {CliReportUnbekannt, "CliReportUnbekannt"},
+    {CliAnzahlEtiketten, "CliAnzahlEtiketten"},
+    {CliExportAufruf, "CliExportAufruf"},
+    {CliKeinKundenmodul, "CliKeinKundenmodul"},
+    {CliDesignerFenster, "CliDesignerFenster"},
 };
 
 } // namespace tolvex::msgkey

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "reports/export.h"
 #include "reports/painter.h"
+#include "settings/messages.h"
 
 #include <QAction>
 #include <QDir>
@@ -14,7 +15,8 @@ namespace tolvex::ui {
 ReportPreviewDialog::ReportPreviewDialog(QList<reports::Page> pages, const QString& title, QWidget* parent)
     : QPrintPreviewDialog(parent), m_pages(std::move(pages)), m_title(title) {
     setObjectName(QStringLiteral("ReportVorschau"));
-    setWindowTitle(title.isEmpty() ? QStringLiteral("Vorschau") : QStringLiteral("Vorschau - ") + title);
+    setWindowTitle(title.isEmpty() ? settings::message(msgkey::ReportVorschau)
+                                   : settings::message(msgkey::ReportVorschauTitel).arg(title));
     printer()->setFullPage(true);
     printer()->setDocName(title);
     if (!m_pages.isEmpty())
@@ -22,7 +24,7 @@ ReportPreviewDialog::ReportPreviewDialog(QList<reports::Page> pages, const QStri
     connect(this, &QPrintPreviewDialog::paintRequested, this, &ReportPreviewDialog::paint);
     if (QToolBar* bar = findChild<QToolBar*>()) {
         bar->addSeparator();
-        QAction* pdf = bar->addAction(QStringLiteral("Als PDF speichern..."));
+        QAction* pdf = bar->addAction(settings::message(msgkey::ReportAlsPdf));
         pdf->setObjectName(QStringLiteral("AlsPdfSpeichern"));
         connect(pdf, &QAction::triggered, this, &ReportPreviewDialog::askAndSavePdf);
     }
@@ -43,9 +45,9 @@ bool ReportPreviewDialog::saveAsPdf(const QString& path) {
 void ReportPreviewDialog::askAndSavePdf() {
     QString name = m_title.isEmpty() ? QStringLiteral("report") : m_title;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Als PDF speichern"),
+    const QString path = QFileDialog::getSaveFileName(this, settings::message(msgkey::ReportAlsPdfTitel),
                                                       QDir::current().filePath(name + QStringLiteral(".pdf")),
-                                                      QStringLiteral("PDF (*.pdf)"));
+                                                      settings::message(msgkey::ReportPdfDateien));
     if (!path.isEmpty())
         saveAsPdf(path);
 }

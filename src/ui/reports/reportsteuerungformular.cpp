@@ -2,6 +2,7 @@
 
 #include "reports/sessionreports.h"
 #include "reportui.h"
+#include "settings/messages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,9 +57,9 @@ ReportSteuerungFormular::ReportSteuerungFormular(app::Session& session,
     layout->addWidget(m_showDialog);
 
     // warn that a filter of the main window also restricts the reports; hidden on opening
-    m_filterArticles = new QLabel(QStringLiteral("Filter aktiv"));
+    m_filterArticles = new QLabel(settings::message(msgkey::ReportFilterAktiv));
     m_filterArticles->setObjectName(QStringLiteral("FilterAktivArtikel"));
-    m_filterSuppliers = new QLabel(QStringLiteral("Filter aktiv"));
+    m_filterSuppliers = new QLabel(settings::message(msgkey::ReportFilterAktiv));
     m_filterSuppliers->setObjectName(QStringLiteral("FilterAktivLieferanten"));
     for (QLabel* l : {m_filterArticles, m_filterSuppliers}) {
         l->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));

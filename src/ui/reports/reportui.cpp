@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "reportdesigner.h"
 #include "reportpreview.h"
+#include "settings/messages.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -21,7 +22,7 @@ ReportUi::~ReportUi() {
 
 void ReportUi::beginProgress(const QString& title) {
     delete m_progress;
-    m_progress = new QProgressDialog(title, QStringLiteral("Abbrechen"), 0, 100, m_parent);
+    m_progress = new QProgressDialog(title, settings::message(msgkey::ReportAbbrechen), 0, 100, m_parent);
     m_progress->setWindowTitle(title);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(400);
