@@ -1,24 +1,37 @@
-// Benchmark of the movement history on a fresh database of the backend in TOLVEX_TEST_BACKEND
-// (embedded when unset; the server backends read the same variables as the tests), filled with
-// N articles and a journal of J rows (receipts, issues, transfers over five years):
+// Benchmark of the movement history on the backend in TOLVEX_TEST_BACKEND (embedded when unset;
+// the server backends read the same variables as the tests):
 //  1. opening the window's grids on one article (the three statements, first screen of each)
 //     against issuing the same three statements bare and reading the same rows;
 //  2. the same for all articles in one month;
-//  3. every sort order, for one article and for all articles in one month (first screen).
-// Prints medians and ratios; asserts nothing.
+//  3. every sort order, for one article and for all articles in one month (first screen);
+//  4. the window "Warenbewegungen" itself opened on the main window's current article until it
+//     is shown with its first row, when a display or the offscreen platform is there.
+// The data: the installation in TOLVEX_BENCH_DATEN when that is set (filled by
+// `tolvex-cli demo-gross`, opened as the program opens it, only read), else a fresh database of
+// its own with N articles and a journal of J rows (receipts, issues, transfers over five years),
+// sized by TOLVEX_BENCH_GROESSE: "klein" 2,000 articles and 100,000 rows, "gross" 100,000 and
+// 10,000,000; unset 10,000 and 300,000. Prints medians and ratios; asserts nothing.
 //
-//   bench_history [--articles N] [--journal J] [--runs N]
+//   bench_history [--articles N] [--journal J] [--runs N] [--ohne-fenster]
 
 #include "analysis/movementhistory.h"
+#include "app/session.h"
+#include "articles/articlelist.h"
 #include "db/query.h"
+#include "hauptformular.h"
+#include "journalgrid.h"
 #include "testdb.h"
+#include "warenbewegungenformular.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
@@ -217,13 +230,13 @@ struct Timing {
 
 // Opens the three grids for the state `runs` times (articles drawn at random) and issues the
 // same statements bare.
-Timing measure(app::Session& s, MovementHistory& h, HistoryState state, int articles, int runs,
+Timing measure(app::Session& s, MovementHistory& h, HistoryState state, const QStringList& articles, int runs,
                const QDate& today) {
     std::vector<double> prog, bare;
     QRandomGenerator g(42);
     int rows = 0;
     for (int r = 0; r < runs; ++r) {
-        const QString art = articleNo(int(g.bounded(articles)));
+        const QString art = articles.at(int(g.bounded(qsizetype(articles.size()))));
         QElapsedTimer t;
         t.start();
         h.apply(state, art, today);
@@ -244,59 +257,200 @@ Timing measure(app::Session& s, MovementHistory& h, HistoryState state, int arti
     return {median(prog), median(bare), rows};
 }
 
-void printRow(const QString& what, const Timing& t) {
+void printRow(const QString& what, const Timing& t, const QString& result = {}) {
     std::printf("%-52s %6d %10.2f %10.2f %7.2f\n", qPrintable(what), t.rows, t.prog, t.bare,
                 t.bare > 0 ? t.prog / t.bare : 0.0);
+    if (!result.isEmpty())
+        std::printf("RESULT;history;%s;%s;%.3f;%.3f;%.2f\n", qPrintable(result),
+                    qPrintable(test::backendName(test::backendUnderTest())), t.prog, t.bare,
+                    t.bare > 0 ? t.prog / t.bare : 0.0);
+    std::fflush(stdout);
+}
+
+// The real window "Warenbewegungen" opened on the current article of the main window: from
+// creating it until it is shown with the first row of its grids there; against the three
+// statements issued bare. The articles are drawn from the main window's first screen.
+void measureWindow(app::Session& s, int runs, const QDate& today) {
+    ui::HauptFormular main(s);
+    main.show();
+    QCoreApplication::processEvents();
+    articles::ArticleListModel* list = main.articleList();
+    const int shown = std::min(list->rowCount(), kScreen);
+    if (shown == 0) {
+        std::printf("window: the article list is empty\n");
+        return;
+    }
+    std::vector<double> prog, bare;
+    QRandomGenerator g(7);
+    int rows = 0;
+    const HistoryState one = HistoryState::initial(today);
+    // One opening not counted: the window's first construction loads its layouts.
+    for (int r = -1; r < runs; ++r) {
+        const int row = int(g.bounded(shown));
+        main.articleGrid()->setCurrentIndex(list->index(row, 0));
+        QCoreApplication::processEvents();
+        const QString art = main.currentArticleNumber();
+        QElapsedTimer t;
+        t.start();
+        {
+            ui::WarenbewegungenFormular w(s, main);
+            w.show();
+            QCoreApplication::processEvents();
+            QElapsedTimer wait;
+            wait.start();
+            auto firstRow = [&] {
+                for (Journal j : kJournals)
+                    if (w.grid(j)->model()->rowCount() > 0)
+                        return true;
+                return false;
+            };
+            while (!firstRow() && wait.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const double ms = t.nsecsElapsed() / 1e6;
+            rows = 0;
+            for (Journal j : kJournals)
+                rows += w.grid(j)->model()->rowCount();
+            w.reject();
+            if (r >= 0)
+                prog.push_back(ms);
+        }
+        t.restart();
+        for (Journal j : kJournals)
+            runBare(s.lager(), historyStatement(j, art, one, today), kScreen);
+        if (r >= 0)
+            bare.push_back(t.nsecsElapsed() / 1e6);
+    }
+    printRow(QStringLiteral("window, one article (shown, first row there)"),
+             {median(prog), median(bare), rows}, QStringLiteral("Fenster Warenbewegungen ein Artikel"));
+}
+
+// Whether windows can be made: a display, or the offscreen platform (chosen when there is no
+// display and no platform is set).
+bool prepareWindows() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    if (platforms.entryList({QStringLiteral("*offscreen*")}, QDir::Files).isEmpty())
+        return false;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
+// The installation in `folder`, opened as the program opens it.
+std::unique_ptr<app::Session> openInstallation(const QString& folder) {
+    app::StartOptions o;
+    o.folders.program = QDir(folder).absolutePath();
+    o.folders.shared = app::sharedDataFolder();
+    o.connectionPrefix = QStringLiteral("benchdaten");
+    o.openCustomerModule = false;
+    try {
+        return app::Session::start(o);
+    } catch (const app::StartError& e) {
+        die(folder + QStringLiteral(": ") + e.messageKey + QLatin1Char(' ') + e.detail);
+    }
+}
+
+// Articles that have movements, in article number order.
+QStringList articlesWithMovements(const db::Connection& c) {
+    QSqlQuery q(c.database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ARTIKELNUMMER FROM Stammdaten WHERE LETZTER_WE IS NOT NULL OR "
+                               "LETZTER_WA IS NOT NULL ORDER BY ARTIKELNUMMER")))
+        die(q.lastError().text());
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int articles = int(argValue(args, QStringLiteral("--articles"), 10000));
-    const qint64 journal = argValue(args, QStringLiteral("--journal"), 300000);
+    const bool windows = prepareWindows();
+    std::unique_ptr<QCoreApplication> app =
+        windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments();
+    const QString daten = qEnvironmentVariable("TOLVEX_BENCH_DATEN");
+    const QString groesse = qEnvironmentVariable("TOLVEX_BENCH_GROESSE");
+    const bool gross = groesse == QLatin1String("gross");
+    const bool klein = groesse == QLatin1String("klein");
     const int runs = int(std::max<qint64>(1, argValue(args, QStringLiteral("--runs"), 9)));
     const QDate today = QDate::currentDate();
 
-    test::TestInstallation inst;
-    if (!inst.isValid())
-        die(inst.error());
-    forcedWritesOff(inst.lager());
-    std::unique_ptr<app::Session> s = inst.openSession();
-    std::printf("Backend: %s, %d articles, %lld journal rows, %d runs\n",
-                qPrintable(test::backendName(inst.backend())), articles, static_cast<long long>(journal),
-                runs);
-    QElapsedTimer loadTime;
-    loadTime.start();
-    fill(s->lager(), articles, journal, today);
-    std::printf("Loaded in %.1f s\n\n", loadTime.elapsed() / 1000.0);
+    std::unique_ptr<test::TestInstallation> inst;
+    std::unique_ptr<app::Session> s;
+    QStringList articles;
+    if (!daten.isEmpty()) {
+        s = openInstallation(daten);
+        articles = articlesWithMovements(s->lager());
+        if (articles.isEmpty())
+            die(QStringLiteral("no article with movements in ") + daten);
+        std::printf("Backend: %s, installation %s, %lld articles with movements, %d runs\n",
+                    qPrintable(test::backendName(test::backendUnderTest())), qPrintable(daten),
+                    static_cast<long long>(articles.size()), runs);
+    } else {
+        const int count = int(argValue(args, QStringLiteral("--articles"),
+                                       gross   ? 100000
+                                       : klein ? 2000
+                                               : 10000));
+        const qint64 journal = argValue(args, QStringLiteral("--journal"),
+                                        gross   ? 10000000
+                                        : klein ? 100000
+                                                : 300000);
+        inst = std::make_unique<test::TestInstallation>();
+        if (!inst->isValid())
+            die(inst->error());
+        forcedWritesOff(inst->lager());
+        s = inst->openSession();
+        std::printf("Backend: %s, %d articles, %lld journal rows, %d runs\n",
+                    qPrintable(test::backendName(inst->backend())), count, static_cast<long long>(journal),
+                    runs);
+        QElapsedTimer loadTime;
+        loadTime.start();
+        fill(s->lager(), count, journal, today);
+        std::printf("Loaded in %.1f s\n\n", loadTime.elapsed() / 1000.0);
+        for (int i = 0; i < count; ++i)
+            articles << articleNo(i);
+    }
 
-    MovementHistory h(*s);
-    std::printf("%-52s %6s %10s %10s %7s\n", "Grids (three statements, first screen)", "rows", "ms",
-                "bare ms", "ratio");
-    HistoryState one = HistoryState::initial(today);
-    printRow(QStringLiteral("one article, no filter"), measure(*s, h, one, articles, runs, today));
-    HistoryState month = HistoryState::initial(today);
-    month.scope = Scope::Alle;
-    month.filter = TimeFilter::Monat;
-    const QDate m = today.addYears(-2);
-    month.jahr = m.year();
-    month.monat = m.month();
-    printRow(QStringLiteral("all articles, one month"), measure(*s, h, month, articles, runs, today));
-    HistoryState all = HistoryState::initial(today);
-    all.scope = Scope::Alle;
-    printRow(QStringLiteral("all articles, no filter"), measure(*s, h, all, articles, runs, today));
+    {
+        MovementHistory h(*s);
+        std::printf("%-52s %6s %10s %10s %7s\n", "Grids (three statements, first screen)", "rows", "ms",
+                    "bare ms", "ratio");
+        HistoryState one = HistoryState::initial(today);
+        printRow(QStringLiteral("one article, no filter"), measure(*s, h, one, articles, runs, today),
+                 QStringLiteral("Bewegungen ein Artikel"));
+        HistoryState month = HistoryState::initial(today);
+        month.scope = Scope::Alle;
+        month.filter = TimeFilter::Monat;
+        const QDate m = today.addYears(-2);
+        month.jahr = m.year();
+        month.monat = m.month();
+        printRow(QStringLiteral("all articles, one month"), measure(*s, h, month, articles, runs, today),
+                 QStringLiteral("Bewegungen alle Artikel ein Monat"));
+        HistoryState all = HistoryState::initial(today);
+        all.scope = Scope::Alle;
+        printRow(QStringLiteral("all articles, no filter"), measure(*s, h, all, articles, runs, today),
+                 QStringLiteral("Bewegungen alle Artikel ohne Filter"));
 
-    std::printf("\nSort orders\n");
-    const QStringList sorts = sortChoices();
-    for (int i = 0; i < kSortOrders; ++i) {
-        one.sort = SortOrder(i);
-        month.sort = SortOrder(i);
-        printRow(QStringLiteral("one article, ") + sorts.at(i),
-                 measure(*s, h, one, articles, std::min(runs, 5), today));
-        printRow(QStringLiteral("all, one month, ") + sorts.at(i),
-                 measure(*s, h, month, articles, std::min(runs, 3), today));
+        std::printf("\nSort orders\n");
+        const QStringList sorts = sortChoices();
+        for (int i = 0; i < kSortOrders; ++i) {
+            one.sort = SortOrder(i);
+            month.sort = SortOrder(i);
+            printRow(QStringLiteral("one article, ") + sorts.at(i),
+                     measure(*s, h, one, articles, std::min(runs, 5), today));
+            printRow(QStringLiteral("all, one month, ") + sorts.at(i),
+                     measure(*s, h, month, articles, std::min(runs, 3), today));
+        }
+    }
+
+    if (windows && !args.contains(QStringLiteral("--ohne-fenster"))) {
+        std::printf("\nWindow\n");
+        measureWindow(*s, runs, today);
+    } else {
+        std::printf("\nWindow: no display and no offscreen platform, not measured\n");
     }
     return 0;
 }

@@ -1,6 +1,5 @@
-// Benchmark of the three bookings on a fresh database of the backend in TOLVEX_TEST_BACKEND
-// (embedded when unset; the server backends read the same variables as the tests), filled by the
-// bulk generator with N articles and a journal of J rows, once with a small journal and once
+// Benchmark of the three bookings on the backend in TOLVEX_TEST_BACKEND (embedded when unset;
+// the server backends read the same variables as the tests), once with a small journal and once
 // with a large one:
 //   a goods receipt, a goods issue and a transfer booked through the core (checks, questions
 //   answered "Yes", one transaction with row locks, counter look-up), each against the same
@@ -10,10 +9,16 @@
 //
 //   bench_movements [--articles N] [--small J] [--large J] [--bookings K]
 //
-// Defaults: 20,000 articles, journals of 10,000 and 200,000 rows, 150 bookings of each kind.
-// The full size of the issue is --articles 100000 --large 10000000 (hours with forced writes).
+// The small journal is a fresh database of its own, filled by the bulk generator with N
+// articles and J rows. The large one is the installation in TOLVEX_BENCH_DATEN when that is set
+// (filled by `tolvex-cli demo-gross`, opened as the program opens it; the bookings stay in it),
+// else a second database of its own. TOLVEX_BENCH_GROESSE sizes the own databases: "klein"
+// 2,000 articles and 100,000 rows for the large journal, "gross" 100,000 articles and
+// 10,000,000 rows; unset 20,000 articles and 200,000 rows. The small journal has 10,000 rows,
+// 150 bookings of each kind by default.
 
 #include "app/bulkdata.h"
+#include "app/session.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "locations/locationtext.h"
@@ -24,7 +29,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -352,7 +359,109 @@ Measured measure(int bookings, const QList<Pair>& list, const std::function<void
     return {median(c), median(b)};
 }
 
-void runSize(qint64 articles, qint64 journal, int bookings) {
+// The program's booking settings for the measurements, in the session's copy only.
+void prepare(app::Session& s) {
+    s.settings().setValue(QStringLiteral("LAGERORTVORSCHLAG"), QStringLiteral("A"));
+    s.settings().setValue(QStringLiteral("LAGERORT_FREIGEBEN"), QStringLiteral("N"));
+    s.settings().setValue(QStringLiteral("WE_PREIS_MODUS"), QStringLiteral("N"));
+    s.rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("N"));
+    s.rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("N"));
+    s.rights().setValue(QStringLiteral("WEWA_BUCHEN"), QStringLiteral("J"));
+}
+
+// Rows of the three journals.
+qint64 journalRows(const db::Connection& c) {
+    qint64 n = 0;
+    for (const char* table : {"Eingang", "Ausgang", "Umbuch"}) {
+        QSqlQuery q(c.database());
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)) && q.next())
+            n += q.value(0).toLongLong();
+    }
+    return n;
+}
+
+// Books `bookings` receipts, issues and transfers through the core and as bare statements on
+// the session's database, on articles that are not serial- or batch-tracked; prints the table
+// and the RESULT lines.
+void measureBookings(app::Session& s, qint64 journal, int bookings) {
+    prepare(s);
+    QList<Pair> list = pairs(s.lager(), 4 * bookings);
+    {
+        // Tracked articles would book without numbers here (the workstation has them off).
+        QSet<QString> tracked;
+        QSqlQuery q(s.lager().database());
+        q.exec(QStringLiteral("SELECT DISTINCT ARTIKELNUMMER FROM Seriennummern"));
+        while (q.next())
+            tracked.insert(q.value(0).toString());
+        q.exec(QStringLiteral("SELECT DISTINCT ARTIKELNUMMER FROM Seriennummern_alt"));
+        while (q.next())
+            tracked.insert(q.value(0).toString());
+        list.removeIf([&](const Pair& p) { return tracked.contains(p.artikel); });
+        if (list.size() > 2 * bookings)
+            list.resize(2 * bookings);
+    }
+    if (list.size() < 2) {
+        std::fprintf(stderr, "no articles with two location rows\n");
+        std::exit(1);
+    }
+    FlowOptions flow;
+    flow.confirm = false;
+    flow.followUp = false;
+    YesAsker asker;
+    Bare bare(s.lager());
+    auto failed = [](const Result& r) {
+        if (!r.ok())
+            std::fprintf(stderr, "core: %s %s\n", qPrintable(r.message), qPrintable(r.detail));
+    };
+    const Measured receipt = measure(
+        bookings, list,
+        [&](const Pair& p) {
+            ReceiptInput in;
+            in.artikelnummer = p.artikel;
+            in.menge = QStringLiteral("1");
+            in.lagerort = locations::formatEntry(p.a.lager, p.a.ort);
+            in.nummer = QStringLiteral("B");
+            failed(bookReceipt(s, asker, in, flow));
+        },
+        [&](const Pair& p) { bare.receipt(p); });
+    const Measured issue = measure(
+        bookings, list,
+        [&](const Pair& p) {
+            IssueInput in;
+            in.artikelnummer = p.artikel;
+            in.menge = QStringLiteral("1");
+            in.lagerort = locations::formatEntry(p.a.lager, p.a.ort);
+            in.nummer = QStringLiteral("B");
+            failed(bookIssue(s, asker, in, flow));
+        },
+        [&](const Pair& p) { bare.issue(p); });
+    const Measured transfer = measure(
+        bookings, list,
+        [&](const Pair& p) {
+            TransferInput in;
+            in.artikelnummer = p.artikel;
+            in.menge = QStringLiteral("1");
+            in.von = locations::formatEntry(p.a.lager, p.a.ort);
+            in.nach = locations::formatEntry(p.b.lager, p.b.ort);
+            in.nummer = QStringLiteral("B");
+            failed(bookTransfer(s, asker, in, flow));
+        },
+        [&](const Pair& p) { bare.transfer(p); });
+    std::printf("  %-14s %10s %10s %7s\n", "booking", "core ms", "bare ms", "ratio");
+    for (const auto& [name, m] : {std::pair{"receipt", receipt}, {"issue", issue}, {"transfer", transfer}}) {
+        std::printf("  %-14s %10.3f %10.3f %7.2f\n", name, m.core, m.bare, m.bare > 0 ? m.core / m.bare : 0);
+        std::printf("RESULT;movements;%s (%lld journal rows);%s;%.3f;%.3f;%.2f\n", name,
+                    static_cast<long long>(journal), qPrintable(test::backendName(test::backendUnderTest())),
+                    m.core, m.bare, m.bare > 0 ? m.core / m.bare : 0);
+    }
+    std::fflush(stdout);
+}
+
+// A fresh database of its own, filled by the bulk generator with `articles` articles and a
+// journal of `journal` rows.
+void runOwn(qint64 articles, qint64 journal, int bookings) {
+    std::printf("own database, %lld articles, journal of %lld rows:\n", static_cast<long long>(articles),
+                static_cast<long long>(journal));
     test::TestInstallation inst(false);
     if (!inst.isValid()) {
         std::fprintf(stderr, "%s\n", qPrintable(inst.error()));
@@ -372,67 +481,29 @@ void runSize(qint64 articles, qint64 journal, int bookings) {
                     r.artikel, r.eingaenge, r.ausgaenge, r.umbuchungen, t.elapsed() / 1000.0);
     }
     std::unique_ptr<app::Session> s = inst.openSession();
-    s->settings().setValue(QStringLiteral("LAGERORTVORSCHLAG"), QStringLiteral("A"));
-    s->settings().setValue(QStringLiteral("LAGERORT_FREIGEBEN"), QStringLiteral("N"));
-    s->settings().setValue(QStringLiteral("WE_PREIS_MODUS"), QStringLiteral("N"));
-    s->rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("N"));
-    s->rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("N"));
-    s->rights().setValue(QStringLiteral("WEWA_BUCHEN"), QStringLiteral("J"));
-    const QList<Pair> list = pairs(s->lager(), 2 * bookings);
-    if (list.size() < 2) {
-        std::fprintf(stderr, "no articles with two location rows\n");
+    measureBookings(*s, journal, bookings);
+}
+
+// The installation in `folder` (program folder with Tollgini.txt), opened as the program opens
+// it; bookings go into its journals, nothing is deleted.
+void runInstallation(const QString& folder, int bookings) {
+    app::StartOptions o;
+    o.folders.program = QDir(folder).absolutePath();
+    o.folders.shared = app::sharedDataFolder();
+    o.connectionPrefix = QStringLiteral("benchdaten");
+    o.openCustomerModule = false;
+    std::unique_ptr<app::Session> s;
+    try {
+        s = app::Session::start(o);
+    } catch (const app::StartError& e) {
+        std::fprintf(stderr, "%s: %s %s\n", qPrintable(folder), qPrintable(e.messageKey),
+                     qPrintable(e.detail));
         std::exit(1);
     }
-    FlowOptions flow;
-    flow.confirm = false;
-    flow.followUp = false;
-    YesAsker asker;
-    Bare bare(s->lager());
-    auto failed = [](const Result& r) {
-        if (!r.ok())
-            std::fprintf(stderr, "core: %s %s\n", qPrintable(r.message), qPrintable(r.detail));
-    };
-    const Measured receipt = measure(
-        bookings, list,
-        [&](const Pair& p) {
-            ReceiptInput in;
-            in.artikelnummer = p.artikel;
-            in.menge = QStringLiteral("1");
-            in.lagerort = locations::formatEntry(p.a.lager, p.a.ort);
-            in.nummer = QStringLiteral("B");
-            failed(bookReceipt(*s, asker, in, flow));
-        },
-        [&](const Pair& p) { bare.receipt(p); });
-    const Measured issue = measure(
-        bookings, list,
-        [&](const Pair& p) {
-            IssueInput in;
-            in.artikelnummer = p.artikel;
-            in.menge = QStringLiteral("1");
-            in.lagerort = locations::formatEntry(p.a.lager, p.a.ort);
-            in.nummer = QStringLiteral("B");
-            failed(bookIssue(*s, asker, in, flow));
-        },
-        [&](const Pair& p) { bare.issue(p); });
-    const Measured transfer = measure(
-        bookings, list,
-        [&](const Pair& p) {
-            TransferInput in;
-            in.artikelnummer = p.artikel;
-            in.menge = QStringLiteral("1");
-            in.von = locations::formatEntry(p.a.lager, p.a.ort);
-            in.nach = locations::formatEntry(p.b.lager, p.b.ort);
-            in.nummer = QStringLiteral("B");
-            failed(bookTransfer(*s, asker, in, flow));
-        },
-        [&](const Pair& p) { bare.transfer(p); });
-    std::printf("  %-14s %10s %10s %7s\n", "booking", "core ms", "bare ms", "ratio");
-    for (const auto& [name, m] : {std::pair{"receipt", receipt}, {"issue", issue}, {"transfer", transfer}}) {
-        std::printf("  %-14s %10.3f %10.3f %7.2f\n", name, m.core, m.bare, m.bare > 0 ? m.core / m.bare : 0);
-        std::printf("RESULT;movements;%s (%lld journal rows);%s;%.3f;%.3f;%.2f\n", name, journal,
-                    qPrintable(test::backendName(test::backendUnderTest())), m.core, m.bare,
-                    m.bare > 0 ? m.core / m.bare : 0);
-    }
+    const qint64 journal = journalRows(s->lager());
+    std::printf("installation %s, journal of %lld rows:\n", qPrintable(folder),
+                static_cast<long long>(journal));
+    measureBookings(*s, journal, bookings);
 }
 
 } // namespace
@@ -440,15 +511,26 @@ void runSize(qint64 articles, qint64 journal, int bookings) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const qint64 articles = argValue(args, QStringLiteral("--articles"), 20000);
+    const QString daten = qEnvironmentVariable("TOLVEX_BENCH_DATEN");
+    const QString groesse = qEnvironmentVariable("TOLVEX_BENCH_GROESSE");
+    const bool gross = groesse == QLatin1String("gross");
+    const bool klein = groesse == QLatin1String("klein");
+    const qint64 articles = argValue(args, QStringLiteral("--articles"),
+                                     gross   ? 100000
+                                     : klein ? 2000
+                                             : 20000);
     const qint64 small = argValue(args, QStringLiteral("--small"), 10000);
-    const qint64 large = argValue(args, QStringLiteral("--large"), 200000);
+    const qint64 large = argValue(args, QStringLiteral("--large"),
+                                  gross   ? 10000000
+                                  : klein ? 100000
+                                          : 200000);
     const int bookings = int(argValue(args, QStringLiteral("--bookings"), 150));
-    std::printf("backend %s, %lld articles, %d bookings of each kind (medians)\n",
-                qPrintable(test::backendName(test::backendUnderTest())), articles, bookings);
-    for (const qint64 journal : {small, large}) {
-        std::printf("journal of %lld rows:\n", journal);
-        runSize(articles, journal, bookings);
-    }
+    std::printf("backend %s, %d bookings of each kind (medians)\n",
+                qPrintable(test::backendName(test::backendUnderTest())), bookings);
+    runOwn(articles, small, bookings);
+    if (!daten.isEmpty())
+        runInstallation(daten, bookings);
+    else
+        runOwn(articles, large, bookings);
     return 0;
 }
