@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,16 +38,22 @@ private slots:
                 inOptionen = inOptionen || menu->title() == QLatin1String("&Optionen");
         QVERIFY(inOptionen);
 
-        // The window opens modally after the check: read it, then close it.
+        // The window shows the progress of the check, then runs modally with the report: wait
+        // until it is the modal window with its text, read it, then close it.
         QString shown;
-        QTimer::singleShot(0, &w, [&] {
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &w, [&] {
             auto* f = w.findChild<ui::PruefenFormular*>(QStringLiteral("PruefenFormular"));
-            if (f) {
+            if (f && QApplication::activeModalWidget() == f && !f->reportText().isEmpty()) {
                 shown = f->reportText();
+                poll.stop();
                 f->reject();
             }
         });
+        poll.start();
         action->trigger();
+        poll.stop();
         QVERIFY2(shown.contains(text(msgkey::PruefenErgebnisOk)), qPrintable(shown));
         QVERIFY(w.findChild<QPlainTextEdit*>(QStringLiteral("MemoBericht")) == nullptr);
     }
