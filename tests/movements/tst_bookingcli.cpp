@@ -1,6 +1,6 @@
 // The booking commands of tolvex-cli on an installation reached through Tollgini.txt:
 // wareneingang (with serial numbers), warenausgang (FIFO, location chosen from the numbers),
-// umbuchung, hauptlagerort-zurueckbuchen; refusals and unanswered questions write nothing.
+// umbuchung, hauptlagerort-zurueckbuchen, storno; refusals and unanswered questions write nothing.
 #include "movfixture.h"
 
 #include <QDir>
@@ -178,6 +178,100 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains(catText(msg::SerienverwaltungNichtAktiv)));
         test::sql(cliPrivat, QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
+    }
+
+    // storno --artikel NR: the newest receipt or issue of the article is reversed after the two
+    // questions; "No", no movements and an unanswered question leave everything as it was.
+    // Each case books its own article's movements first ("WE;menge;datum", "WA;menge;datum").
+    void storno_data() {
+        QTest::addColumn<QString>("artikel");
+        QTest::addColumn<QStringList>("movements");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("receipts");
+        QTest::addColumn<int>("issues");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<QString>("message");
+        const QString we = catText(msgkey::StornoArtWareneingang);
+        const QString wa = catText(msgkey::StornoArtWarenausgang);
+        const QString done = catText(msgkey::StornoErledigt);
+        QTest::newRow("newest receipt")
+            << QStringLiteral("S1")
+            << QStringList{QStringLiteral("WE;5;01.03.2024"), QStringLiteral("WA;2;02.03.2024"),
+                           QStringLiteral("WE;3;05.03.2024")}
+            << QStringLiteral("--ja") << 0 << 1 << 1 << 3.0
+            << done.arg(we, QStringLiteral("05.03.2024"), QStringLiteral("3"));
+        QTest::newRow("newest issue")
+            << QStringLiteral("S2")
+            << QStringList{QStringLiteral("WE;5;01.03.2024"), QStringLiteral("WE;1;02.03.2024"),
+                           QStringLiteral("WA;2;04.03.2024")}
+            << QStringLiteral("--ja") << 0 << 2 << 0 << 6.0
+            << done.arg(wa, QStringLiteral("04.03.2024"), QStringLiteral("2"));
+        QTest::newRow("answered no") << QStringLiteral("S3")
+                                     << QStringList{QStringLiteral("WE;5;01.03.2024"),
+                                                    QStringLiteral("WE;3;05.03.2024")}
+                                     << QStringLiteral("--nein") << 0 << 2 << 0 << 8.0
+                                     << catText(msg::LetzteWarenbewegungStornieren);
+        QTest::newRow("no movements") << QStringLiteral("S4") << QStringList{} << QStringLiteral("--ja") << 1
+                                      << 0 << 0 << 0.0 << catText(msg::KeineWarenbewegungenZumStornieren);
+        QTest::newRow("unanswered") << QStringLiteral("S5") << QStringList{QStringLiteral("WE;5;01.03.2024")}
+                                    << QString() << 3 << 1 << 0 << 5.0
+                                    << catText(msg::LetzteWarenbewegungStornieren);
+    }
+    void storno() {
+        QFETCH(QString, artikel);
+        QFETCH(QStringList, movements);
+        QFETCH(QString, answer);
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND) VALUES (:P1, 0)"),
+                  {artikel});
+        for (const QString& m : movements) {
+            const QStringList p = m.split(QLatin1Char(';'));
+            QStringList args{p.at(0) == QLatin1String("WE") ? QStringLiteral("wareneingang")
+                                                            : QStringLiteral("warenausgang"),
+                             QStringLiteral("--artikel"),
+                             artikel,
+                             QStringLiteral("--menge"),
+                             p.at(1),
+                             QStringLiteral("--lagerort"),
+                             QStringLiteral("1 | R02"),
+                             QStringLiteral("--datum"),
+                             p.at(2),
+                             QStringLiteral("--ja")};
+            const Run r = cli(args);
+            QVERIFY2(r.code == 0, qPrintable(m + QLatin1Char(' ') + r.err));
+        }
+        const auto ofArticle = [&](const QString& table) {
+            return test::scalar(lager(),
+                                QStringLiteral("SELECT COUNT(*) FROM ") + table +
+                                    QStringLiteral(" WHERE ARTIKELNUMMER = :P1"),
+                                {artikel})
+                .toInt();
+        };
+        QStringList args{QStringLiteral("storno"), QStringLiteral("--artikel"), artikel};
+        if (!answer.isEmpty())
+            args << answer;
+        const Run r = cli(args);
+        QTEST(r.code, "code");
+        QFETCH(QString, message);
+        QVERIFY2(r.err.contains(settings::displayText(message)), qPrintable(r.err));
+        QTEST(ofArticle(QStringLiteral("Eingang")), "receipts");
+        QTEST(ofArticle(QStringLiteral("Ausgang")), "issues");
+        QTEST(test::scalar(lager(),
+                           QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
+                           {artikel})
+                  .toDouble(),
+              "stock");
+        // The article's total and its location row agree afterwards.
+        QCOMPARE(test::scalar(lager(),
+                              QStringLiteral("SELECT COALESCE(SUM(LAGERORTBESTAND), 0) FROM Lagerorte WHERE "
+                                             "ARTIKELNUMMER = :P1"),
+                              {artikel})
+                     .toDouble(),
+                 test::scalar(lager(),
+                              QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
+                              {artikel})
+                     .toDouble());
     }
 };
 
