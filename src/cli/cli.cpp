@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "app/numbers.h"
+#include "movements/booking.h"
 #include "settings/messages.h"
 
 #include <QDir>
@@ -56,6 +57,20 @@ struct Parser {
 QString Options::value(const QString& name, const QString& fallback) const {
     const QStringList v = m_values.value(name);
     return v.isEmpty() ? fallback : v.constLast();
+}
+
+QString refusal(Right right, const app::Session& session) {
+    switch (right) {
+    case Right::None:
+        break;
+    case Right::MasterData:
+        return session.masterDataRefusal();
+    case Right::Booking:
+        if (const auto r = movements::checkBookingRight(session))
+            return r->message;
+        break;
+    }
+    return {};
 }
 
 void registerCommand(Command command) {
@@ -141,6 +156,13 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             ctx.message(settings::MessageCatalogue::builtIn().text(e.messageKey.toStdString()));
             if (!e.detail.isEmpty())
                 ctx.message(e.detail);
+            return Failed;
+        }
+    }
+    if (command.needsSession) {
+        const QString refused = refusal(command.right, ctx.session());
+        if (!refused.isEmpty()) {
+            ctx.message(refused);
             return Failed;
         }
     }

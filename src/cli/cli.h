@@ -36,13 +36,26 @@ struct OptionSpec {
 
 class Context;
 
+// The workstation's right a command needs (ALSYSTEMPRV). It is checked once the session is open,
+// before the command runs; without it the command is refused with the right's message and
+// writes nothing.
+enum class Right {
+    None,
+    MasterData, // RIGHTS: articles, storage locations, the article's location rows
+    Booking,    // WEWA_BUCHEN: stock movements
+};
+
 struct Command {
     QString name;
     QString synopsis; // one line for "hilfe"
     QList<OptionSpec> options;
     bool needsSession = true;
     std::function<int(Context&)> run;
+    Right right = Right::None;
 };
+
+// The refusal of `right` on this workstation; empty when it is granted.
+QString refusal(Right right, const app::Session& session);
 
 // Registers a command; used by the static Registration objects of the command files.
 void registerCommand(Command command);

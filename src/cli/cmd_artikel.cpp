@@ -208,27 +208,29 @@ const Registration neu(Command{
     QStringLiteral("artikel-neu [--nummer N] [--bezeichnung1 T] [--gruppe G] "
                    "[--mengeneinheit M] [--ek P] [--vk P] [--feld SPALTE=WERT]...   "
                    "legt einen Artikel an (ohne Nummer: automatische Nummer)"),
-    fieldOptions() << OptionSpec{QStringLiteral("nummer"), true}, true, runNeu});
+    fieldOptions() << OptionSpec{QStringLiteral("nummer"), true}, true, runNeu, Right::MasterData});
 
 const Registration aendern(Command{
     QStringLiteral("artikel-aendern"),
     QStringLiteral(
         "artikel-aendern --nummer N [--feld SPALTE=WERT]... [--bezeichnung1 T] ...   ändert einen Artikel"),
-    fieldOptions() << OptionSpec{QStringLiteral("nummer"), true}, true, runAendern});
+    fieldOptions() << OptionSpec{QStringLiteral("nummer"), true}, true, runAendern, Right::MasterData});
 
 const Registration kopieren(Command{
     QStringLiteral("artikel-kopieren"),
     QStringLiteral("artikel-kopieren --von N [--nach M]   kopiert die Stammdaten in einen neuen Artikel"),
     {{QStringLiteral("von"), true}, {QStringLiteral("nach"), true}},
     true,
-    runKopieren});
+    runKopieren,
+    Right::MasterData});
 
 const Registration loeschen(Command{
     QStringLiteral("artikel-loeschen"),
     QStringLiteral("artikel-loeschen --nummer N --ja|--nein   löscht einen Artikel mit seinen Detaildaten"),
     {{QStringLiteral("nummer"), true}},
     true,
-    runLoeschen});
+    runLoeschen,
+    Right::MasterData});
 
 const Registration zeigen(Command{
     QStringLiteral("artikel-zeigen"),

@@ -328,7 +328,8 @@ const Registration hauptlagerort(Command{
         "Hauptlagerorte der Artikel zurück"),
     {value("lagerort")},
     true,
-    runHauptlagerort});
+    runHauptlagerort,
+    Right::Booking});
 
 } // namespace
 

@@ -395,34 +395,37 @@ const Registration neu(Command{
     QStringLiteral("lagerort-neu --lager L --lagerort ORT [--beschreibung T] [--beschreibung2 T] [--typ T] "
                    "[--bestand-max Z] [--gesperrt J|N] [--blocklager J|N] [--freifeld1..4 T]   legt einen "
                    "Lagerort an"),
-    fieldOptions(), true, runNeu});
+    fieldOptions(), true, runNeu, Right::MasterData});
 
 const Registration aendern(Command{
     QStringLiteral("lagerort-aendern"),
     QStringLiteral(
         "lagerort-aendern --lager L --lagerort ORT [Felder wie lagerort-neu]   ändert einen Lagerort"),
-    fieldOptions(), true, runAendern});
+    fieldOptions(), true, runAendern, Right::MasterData});
 
 const Registration sperren(Command{
     QStringLiteral("lagerort-sperren"),
     QStringLiteral("lagerort-sperren --lager L --lagerort ORT   sperrt einen Lagerort"),
     {value("lager"), value("lagerort")},
     true,
-    [](Context& ctx) { return runBlock(ctx, true); }});
+    [](Context& ctx) { return runBlock(ctx, true); },
+    Right::MasterData});
 
 const Registration entsperren(Command{
     QStringLiteral("lagerort-entsperren"),
     QStringLiteral("lagerort-entsperren --lager L --lagerort ORT   hebt die Sperre eines Lagerortes auf"),
     {value("lager"), value("lagerort")},
     true,
-    [](Context& ctx) { return runBlock(ctx, false); }});
+    [](Context& ctx) { return runBlock(ctx, false); },
+    Right::MasterData});
 
 const Registration loeschen(Command{
     QStringLiteral("lagerort-loeschen"),
     QStringLiteral("lagerort-loeschen --lager L --lagerort ORT --ja   löscht einen Lagerort ohne Artikel"),
     {value("lager"), value("lagerort")},
     true,
-    runLoeschen});
+    runLoeschen,
+    Right::MasterData});
 
 const Registration generieren(Command{
     QStringLiteral("lager-generieren"),
@@ -434,7 +437,8 @@ const Registration generieren(Command{
      value("start2"), value("start3"), value("name1"), value("name2"), value("name3"), value("trenner1"),
      value("trenner2")},
     true,
-    runGenerieren});
+    runGenerieren,
+    Right::MasterData});
 
 const Registration hauptlagerort(Command{
     QStringLiteral("hauptlagerort"),
@@ -442,7 +446,8 @@ const Registration hauptlagerort(Command{
         "hauptlagerort --artikel NR --lagerort \"L | ORT\" --ja   setzt oder entfernt den Hauptlagerort"),
     {value("artikel"), value("lagerort")},
     true,
-    runHauptlagerort});
+    runHauptlagerort,
+    Right::MasterData});
 
 const Registration waSperren(Command{
     QStringLiteral("artikel-lagerort-sperren"),
@@ -451,7 +456,8 @@ const Registration waSperren(Command{
         "Artikels für den Warenausgang"),
     {value("artikel"), value("lagerort")},
     true,
-    [](Context& ctx) { return runIssueBlock(ctx, true); }});
+    [](Context& ctx) { return runIssueBlock(ctx, true); },
+    Right::MasterData});
 
 const Registration waEntsperren(Command{
     QStringLiteral("artikel-lagerort-entsperren"),
@@ -460,7 +466,8 @@ const Registration waEntsperren(Command{
         "Warenausgang auf"),
     {value("artikel"), value("lagerort")},
     true,
-    [](Context& ctx) { return runIssueBlock(ctx, false); }});
+    [](Context& ctx) { return runIssueBlock(ctx, false); },
+    Right::MasterData});
 
 const Registration nullbestaende(Command{
     QStringLiteral("lagerort-nullbestaende-loeschen"),
@@ -468,7 +475,8 @@ const Registration nullbestaende(Command{
                    "Bestand 0 (nach LAGERORT_FREIGEBEN)"),
     {value("lager"), value("lagerort")},
     true,
-    runNullbestaende});
+    runNullbestaende,
+    Right::MasterData});
 
 const Registration artikelLagerorte(Command{
     QStringLiteral("artikel-lagerorte"),

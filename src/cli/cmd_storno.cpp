@@ -52,7 +52,8 @@ const Registration storno(Command{
     QStringLiteral("storno --artikel NR   storniert den letzten Warenein- oder Warenausgang des Artikels"),
     {{QStringLiteral("artikel"), true}},
     true,
-    runStorno});
+    runStorno,
+    Right::Booking});
 
 } // namespace
 

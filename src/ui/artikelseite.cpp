@@ -748,8 +748,8 @@ void ArtikelSeite::reloadList(const QString& keepNumber, int hintRow) {
 }
 
 bool ArtikelSeite::setReadOnly(bool readOnly) {
-    if (!readOnly && !m_session.rights().flag(QStringLiteral("RIGHTS"))) {
-        inform(this, settings::message(msgkey::ArtikelKeinRechtStammdaten));
+    if (!readOnly && !m_session.mayChangeMasterData()) {
+        inform(this, m_session.masterDataRefusal());
         readOnly = true;
         if (m_readOnly)
             return false;

@@ -1,12 +1,10 @@
 // The article commands of tolvex-cli, run as the program on an installation of their own:
-// same checks and messages as the window, questions answered by --ja / --nein or exit code 3.
+// same checks and messages as the window, questions answered by --ja / --nein or exit code 3,
+// changes refused on a workstation without the right.
+#include "clitool.h"
 #include "db/query.h"
 #include "settings/messages.h"
-#include "testdb.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace tolvex;
@@ -14,32 +12,21 @@ using namespace tolvex;
 class TestArticleCli : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestInstallation> m_inst;
-    std::unique_ptr<app::Session> m_session;
+    std::unique_ptr<test::CliInstallation> m_cli;
 
     QVariant scalar(const QString& sql) {
-        db::Query q(m_session->lager(), QStringLiteral("test"));
+        db::Query q(m_cli->lager(), QStringLiteral("test"));
         return q.exec(sql).scalar();
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        m_inst = std::make_unique<test::TestInstallation>(/*demo=*/true, db::Backend::FirebirdEmbedded,
-                                                          /*productionNames=*/true);
-        TOLVEX_REQUIRE_INSTALLATION(*m_inst);
-        QFile f(m_inst->folder() + QStringLiteral("/Tollgini.txt"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(m_inst->tollginiLines().join(QStringLiteral("\r\n")).toLatin1());
-        f.close();
-        QDir(m_inst->folder()).mkpath(QStringLiteral("gemeinsam"));
-        m_session = m_inst->openSession();
-        db::Query q(m_session->lager(), QStringLiteral("test"));
+        m_cli = std::make_unique<test::CliInstallation>(QStringLiteral(TOLVEX_CLI), /*demo=*/true);
+        TOLVEX_REQUIRE_INSTALLATION(*m_cli);
+        db::Query q(m_cli->lager(), QStringLiteral("test"));
         q.exec(QStringLiteral("UPDATE ALSYSTEM SET ARTIKELNUMMER = 8000"));
     }
-    void cleanupTestCase() {
-        m_session.reset();
-        m_inst.reset();
-    }
+    void cleanupTestCase() { m_cli.reset(); }
 
     // The rows run in order on the same installation.
     void commands_data() {
@@ -95,20 +82,56 @@ private Q_SLOTS:
         QFETCH(QString, out);
         QFETCH(QString, err);
         QFETCH(QString, check);
-        QProcess p;
-        p.setWorkingDirectory(m_inst->folder());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOLVEX_GEMEINSAM"), m_inst->folder() + QStringLiteral("/gemeinsam"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TOLVEX_CLI), args);
-        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
-        QVERIFY(p.waitForFinished(60000));
-        const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
-        const QString stdErr = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2(p.exitCode() == exitCode, qPrintable(stdErr));
-        QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
-        QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+        const test::CliRun r = m_cli->run(args);
+        QVERIFY2(r.code == exitCode, qPrintable(r.err));
+        QVERIFY2(r.out.contains(out), qPrintable(r.out));
+        QVERIFY2(r.err.contains(err), qPrintable(r.err));
         QCOMPARE(scalar(check).toInt(), 1);
+    }
+
+    // Without the right to change master data (RIGHTS) or to book (WEWA_BUCHEN) the tool refuses
+    // as the window does, with the same message, and writes nothing; reading stays allowed.
+    void withoutRight_data() {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("check"); // SQL whose single value must be "1" afterwards
+        QTest::newRow("new") << "RIGHTS" << QStringList{"artikel-neu", "--nummer", "8100"}
+                             << "SELECT 1 - COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '8100'";
+        QTest::newRow("change") << "RIGHTS"
+                                << QStringList{"artikel-aendern", "--nummer", "1001", "--bezeichnung1", "X"}
+                                << "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '1001' AND "
+                                   "ARTIKELBEZEICHNUNG1 <> 'X'";
+        QTest::newRow("copy") << "RIGHTS"
+                              << QStringList{"artikel-kopieren", "--von", "1001", "--nach", "8101"}
+                              << "SELECT 1 - COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '8101'";
+        QTest::newRow("delete") << "RIGHTS" << QStringList{"artikel-loeschen", "--nummer", "8001-K", "--ja"}
+                                << "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '8001-K'";
+        QTest::newRow("reversal") << "WEWA_BUCHEN" << QStringList{"storno", "--artikel", "1001", "--ja"}
+                                  << "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '1001' AND "
+                                     "LAGERBESTAND > 0";
+    }
+    void withoutRight() {
+        QFETCH(QString, right);
+        QFETCH(QStringList, args);
+        QFETCH(QString, check);
+        const QString before = scalar(QStringLiteral("SELECT COUNT(*) FROM Eingang")).toString() +
+                               QLatin1Char('/') +
+                               scalar(QStringLiteral("SELECT COUNT(*) FROM Ausgang")).toString();
+        m_cli->withhold(right);
+        const test::CliRun r = m_cli->run(args);
+        const test::CliRun show = m_cli->run({"artikel-zeigen", "--nummer", "1001"});
+        m_cli->withhold({});
+        QVERIFY2(r.code == 1, qPrintable(r.err));
+        QVERIFY2(r.err.contains(settings::displayText(
+                     right == QLatin1String("RIGHTS") ? settings::message(msgkey::ArtikelKeinRechtStammdaten)
+                                                      : settings::message(msgkey::KeineWeWaBuchungsrechte))),
+                 qPrintable(r.err));
+        QCOMPARE(scalar(check).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Eingang")).toString() + QLatin1Char('/') +
+                     scalar(QStringLiteral("SELECT COUNT(*) FROM Ausgang")).toString(),
+                 before);
+        QVERIFY2(show.code == 0 && show.out.contains(QStringLiteral("ARTIKELNUMMER = 1001")),
+                 qPrintable(show.err));
     }
 };
 

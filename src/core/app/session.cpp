@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "db/schema.h"
+#include "settings/messages.h"
 
 namespace tolvex::app {
 
@@ -83,7 +84,15 @@ QString Session::windowTitle() const {
 
 bool Session::startsReadOnly() const {
     return m_settings.text(QStringLiteral("DATEN_SOFORT_AENDERN_MOEGLICH")) == QLatin1String("N") ||
-           !m_rights.flag(QStringLiteral("RIGHTS"));
+           !mayChangeMasterData();
+}
+
+bool Session::mayChangeMasterData() const {
+    return m_rights.flag(QStringLiteral("RIGHTS"));
+}
+
+QString Session::masterDataRefusal() const {
+    return mayChangeMasterData() ? QString() : settings::message(msgkey::ArtikelKeinRechtStammdaten);
 }
 
 } // namespace tolvex::app

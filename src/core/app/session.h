@@ -59,6 +59,13 @@ public:
     bool isLocal() const { return !m_lager.hasHost(); }
     // Read-only mode: DATEN_SOFORT_AENDERN_MOEGLICH = "N" or the workstation lacks RIGHTS.
     bool startsReadOnly() const;
+    // The workstation's right to change master data (ALSYSTEMPRV.RIGHTS = "J"): articles, storage
+    // locations and the article's location rows. Every window and command that writes them asks
+    // here.
+    bool mayChangeMasterData() const;
+    // Empty with that right; otherwise the refusal "Sie haben nicht das Recht, die Stammdaten zu
+    // ändern".
+    QString masterDataRefusal() const;
 
     // The SELECT of the article list without ORDER BY (all columns of Stammdaten but MEMO).
     const QString& baseArticleQuery() const { return m_baseArticleQuery; }
