@@ -1,6 +1,7 @@
 #include "hauptformular.h"
 
 #include "articles/articlelist.h"
+#include "artikelhaltbarkeit.h"
 #include "artikellagerortewidget.h"
 #include "artikelseite.h"
 #include "buchungsseite.h"
@@ -83,6 +84,8 @@ void HauptFormular::buildPages() {
 
     m_articleList = new articles::ArticleListModel(m_session, this);
     m_gridStammdaten->setModel(m_articleList);
+    // "Art.&Haltbarkeit" with its date under the list.
+    layout->addWidget(new ArtikelHaltbarkeitLeiste(*this, tabelle));
     connect(m_gridStammdaten->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateStatus(); });
 
@@ -147,8 +150,14 @@ LagerFormular* HauptFormular::lagerFormular() {
             if (row >= 0)
                 m_gridStammdaten->selectRow(row);
         });
-        connect(m_lagerFormular, &LagerFormular::locationsChanged, m_artikelLagerorte,
-                &ArtikelLagerorteWidget::reload);
+        // After a location was saved or its stock moved, the article list is re-read (the current
+        // article stays, its locations follow); an article being edited keeps its entry.
+        connect(m_lagerFormular, &LagerFormular::locationsChanged, this, [this] {
+            if (m_artikelSeite->isEditing())
+                m_artikelLagerorte->reload();
+            else
+                m_artikelSeite->refresh();
+        });
     }
     return m_lagerFormular;
 }

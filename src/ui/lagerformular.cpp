@@ -1,7 +1,10 @@
 #include "lagerformular.h"
 
+#include "analysis/lazyquerymodel.h"
+#include "analysis/movementhistory.h"
 #include "articles/gridsearch.h"
 #include "dialogs.h"
+#include "journalgrid.h"
 #include "lagerdefinitionformular.h"
 #include "movements/transfer.h"
 #include "settings/messages.h"
@@ -13,11 +16,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -40,6 +45,14 @@ void markCurrentRowWhenInactive(QTableView* grid) {
     p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xA6, 0xCA, 0xF0));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black));
     grid->setPalette(p);
+}
+
+// A read-only grid of whole rows.
+void setUpRowGrid(QTableView* grid) {
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
 }
 
 void showRefused(QWidget* parent, const Refused& r) {
@@ -150,6 +163,7 @@ void LagerFormular::buildUi() {
     m_pages->addTab(buildFormPage(), QStringLiteral("Lagerorte"));
     m_pages->addTab(buildGridPage(), QStringLiteral("Tabellarisch"));
     m_pages->addTab(buildArticlesPage(), QStringLiteral("Zugeordnete Artikel"));
+    m_pages->addTab(buildMovementsPage(), QStringLiteral("Warenbewegungen"));
     layout->addWidget(m_pages, 1);
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         // The grid page offers only moving and refreshing.
@@ -158,6 +172,8 @@ void LagerFormular::buildUi() {
             a->setVisible(!grid);
         if (m_pages->currentIndex() == 2)
             refreshArticles();
+        if (m_pages->currentIndex() == 3)
+            refreshMovements();
     });
 
     m_status = new QLabel(this);
@@ -271,10 +287,7 @@ QWidget* LagerFormular::buildGridPage() {
     m_grid = new QTableView(page);
     m_grid->setObjectName(QStringLiteral("DBGridLager"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setUpRowGrid(m_grid);
     markCurrentRowWhenInactive(m_grid);
     layout->addWidget(m_grid);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -290,9 +303,7 @@ QWidget* LagerFormular::buildArticlesPage() {
     m_articleGrid = new QTableView(page);
     m_articleGrid->setObjectName(QStringLiteral("DBGridLagerArtikel"));
     m_articleGrid->setModel(m_articles);
-    m_articleGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_articleGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_articleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpRowGrid(m_articleGrid);
     markCurrentRowWhenInactive(m_articleGrid);
     layout->addWidget(m_articleGrid, 1);
     m_sums = new QLabel(page);
@@ -314,6 +325,28 @@ QWidget* LagerFormular::buildArticlesPage() {
     connect(summe, &QPushButton::clicked, this, &LagerFormular::summe);
     connect(zeigen, &QPushButton::clicked, this, &LagerFormular::artikelZeigen);
     connect(m_hauptlagerort, &QPushButton::clicked, this, &LagerFormular::zumHauptlagerort);
+    return page;
+}
+
+QWidget* LagerFormular::buildMovementsPage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_movementKind = new QComboBox(page);
+    m_movementKind->setObjectName(QStringLiteral("CmbBoxLagerBewegungsart"));
+    m_movementKind->addItems(analysis::locationMovementChoices());
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_movementKind);
+    row->addStretch(1);
+    layout->addLayout(row);
+    m_movements = new analysis::LazyQueryModel(this);
+    m_movements->setPriceColumns({QStringLiteral("PREIS")});
+    m_movementGrid = new QTableView(page);
+    m_movementGrid->setObjectName(QStringLiteral("DBGridLagerWarenbewegungen"));
+    m_movementGrid->setModel(m_movements);
+    setUpRowGrid(m_movementGrid);
+    m_movementGrid->setItemDelegate(new CurrentRowDelegate(m_movementGrid));
+    layout->addWidget(m_movementGrid, 1);
+    connect(m_movementKind, &QComboBox::currentIndexChanged, this, &LagerFormular::refreshMovements);
     return page;
 }
 
@@ -395,6 +428,40 @@ void LagerFormular::currentRowChanged() {
     m_hauptlagerort->setEnabled(row >= 0 && !m_model->isBlocked(row));
     if (m_pages->currentIndex() == 2)
         refreshArticles();
+    if (m_pages->currentIndex() == 3)
+        refreshMovements();
+}
+
+// The movements of the chosen kind at the current location; a failing statement leaves the
+// grid empty.
+void LagerFormular::refreshMovements() {
+    const LocationRef ref = currentLocation();
+    if (ref.ort.isEmpty()) {
+        m_movements->clear();
+        return;
+    }
+    const auto kind = analysis::LocationMovements(std::max(0, m_movementKind->currentIndex()));
+    const analysis::Journal journal = analysis::journalOf(kind);
+    const analysis::Statement st = analysis::locationMovementStatement(kind, ref.lager, ref.ort);
+    m_movements->setCaptions(analysis::captionsOf(journal, m_session.settings()));
+    m_movements->setStatement(m_session.lager(), st.sql, st.params);
+    const QStringList columns = m_movements->columnNames();
+    for (int i = 0; i < columns.size(); ++i)
+        m_movementGrid->setColumnHidden(
+            i, !analysis::columnShown(journal, columns.at(i), analysis::Scope::Alle));
+    if (m_movements->rowCount() > 0)
+        m_movementGrid->setCurrentIndex(m_movements->index(0, 0));
+}
+
+void LagerFormular::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_pages->currentIndex() == 3)
+        refreshMovements();
+}
+
+void LagerFormular::hideEvent(QHideEvent* event) {
+    m_movements->clear(); // no cursor stays open behind a closed window
+    QMainWindow::hideEvent(event);
 }
 
 void LagerFormular::showRecord(const LocationRecord& r) {

@@ -16,13 +16,17 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 
+namespace tolvex::analysis {
+class LazyQueryModel;
+}
+
 namespace tolvex::ui {
 
 class LagerTypComboBox;
 
 // The storage-locations window "TOLVEX Lager 2 - Lagerorte": the location master with its
 // form ("Lagerorte"), its grid ("Tabellarisch") and the articles held at the current location
-// ("Zugeordnete Artikel"), the search modes and filters.
+// ("Zugeordnete Artikel"), the movements at it ("Warenbewegungen"), the search modes and filters.
 class LagerFormular : public QMainWindow {
     Q_OBJECT
 public:
@@ -32,6 +36,8 @@ public:
     // Re-reads the list and moves to the location (Lagerort &zeigen of the article tab).
     void showLocation(const locations::LocationRef& ref);
     locations::LocationMasterModel* masterModel() const { return m_model; }
+    // The page "Warenbewegungen": the movements of the chosen kind at the current location.
+    analysis::LazyQueryModel* movementModel() const { return m_movements; }
     locations::LocationRef currentLocation() const;
     bool isFilterActive() const { return m_filterActive; }
     // Re-reads the list keeping the current location.
@@ -43,6 +49,10 @@ Q_SIGNALS:
     // A location was saved or deleted; lists elsewhere may re-read.
     void locationsChanged();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     enum class State { Browse, Edit, Insert };
 
@@ -50,6 +60,7 @@ private:
     QWidget* buildFormPage();
     QWidget* buildGridPage();
     QWidget* buildArticlesPage();
+    QWidget* buildMovementsPage();
     void buildSearchPanel(QWidget* parent, QBoxLayout* layout);
 
     void load(const locations::Statement& statement, const locations::LocationRef& keep);
@@ -62,6 +73,7 @@ private:
     void fieldEdited();
     void updateBlockedLabel(bool blocked);
     void refreshArticles();
+    void refreshMovements();
 
     // Navigator
     void move(int row);
@@ -134,6 +146,11 @@ private:
     QTableView* m_articleGrid = nullptr;
     QLabel* m_sums = nullptr;
     QPushButton* m_hauptlagerort = nullptr;
+
+    // Movements page
+    analysis::LazyQueryModel* m_movements = nullptr;
+    QComboBox* m_movementKind = nullptr;
+    QTableView* m_movementGrid = nullptr;
 
     QLabel* m_status = nullptr;
 };

@@ -1,6 +1,10 @@
 // The storage-locations window and the generator window, offscreen.
+#include "analysis/lazyquerymodel.h"
+#include "articles/articlelist.h"
 #include "artikellagerortewidget.h"
+#include "artikelseite.h"
 #include "boxanswerer.h"
+#include "hauptformular.h"
 #include "lagerdefinitionformular.h"
 #include "lagerformular.h"
 #include "locations/stockrule.h"
@@ -192,6 +196,93 @@ private Q_SLOTS:
         QTRY_COMPARE(boxes.texts, QStringList{text(msg::LagerortLoeschen)});
         QVERIFY(!readLocation(m_session->lager(), {3, QStringLiteral("K01")}));
         QCOMPARE(shown(w).size(), 4);
+    }
+
+    // The page "Warenbewegungen": the movements of the chosen kind at the current location,
+    // re-read when the location changes.
+    void movementsPage() {
+        const db::Connection& c = m_session->lager();
+        test::sql(c, QStringLiteral("DELETE FROM Eingang"));
+        test::sql(c, QStringLiteral("DELETE FROM Umbuch"));
+        const QVariant day = test::day(QDate(2026, 3, 2));
+        const QString eingang = QStringLiteral(
+            "INSERT INTO Eingang (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT, LIEFERMENGE, LAGER, LAGERORT) "
+            "VALUES (:P1, :P2, :P3, :P4, :P5, :P6)");
+        test::sql(c, eingang,
+                  {QStringLiteral("A"), day, QStringLiteral("10:00:00"), 4.0, 2, QStringLiteral("P01")});
+        test::sql(c, eingang,
+                  {QStringLiteral("A"), day, QStringLiteral("11:00:00"), 6.0, 2, QStringLiteral("P01")});
+        test::sql(c, eingang,
+                  {QStringLiteral("A"), day, QStringLiteral("12:00:00"), 9.0, 1, QStringLiteral("R01")});
+        test::sql(
+            c,
+            QStringLiteral("INSERT INTO Umbuch (ARTIKELNUMMER, UMBUCHDATUM, UHRZEIT, MENGE, AUSGANGSLAGER, "
+                           "AUSGANGSLAGERORT, EINGANGSLAGER, EINGANGSLAGERORT) VALUES (:P1, :P2, :P3, :P4, "
+                           ":P5, :P6, :P7, :P8)"),
+            {QStringLiteral("A"), day, QStringLiteral("13:00:00"), 1.0, 2, QStringLiteral("P01"), 1,
+             QStringLiteral("R01")});
+
+        ui::LagerFormular w(*m_session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.showLocation({2, QStringLiteral("P01")});
+        auto* pages = child<QTabWidget>(w, "PageControlLager");
+        QCOMPARE(pages->tabText(3), QStringLiteral("Warenbewegungen"));
+        pages->setCurrentIndex(3);
+        analysis::LazyQueryModel* m = w.movementModel();
+        QCOMPARE(m->rowCount(), 2); // the receipts at P01, newest first
+        QCOMPARE(m->value(0, QStringLiteral("LIEFERMENGE")).toDouble(), 6.0);
+        QCOMPARE(m->value(1, QStringLiteral("LIEFERMENGE")).toDouble(), 4.0);
+        auto* grid = child<QTableView>(w, "DBGridLagerWarenbewegungen");
+        QVERIFY(!grid->isColumnHidden(m->columnIndex(QStringLiteral("ARTIKELNUMMER"))));
+        QVERIFY(grid->isColumnHidden(m->columnIndex(QStringLiteral("ID"))));
+
+        auto* kind = child<QComboBox>(w, "CmbBoxLagerBewegungsart");
+        kind->setCurrentIndex(3); // transfers out of P01
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->value(0, QStringLiteral("MENGE")).toDouble(), 1.0);
+        kind->setCurrentIndex(2); // none into P01
+        QCOMPARE(m->rowCount(), 0);
+
+        // Another location: the page follows it.
+        w.findChild<QAction*>(QStringLiteral("NavErster"))->trigger();
+        QCOMPARE(w.currentLocation(), (LocationRef{1, QStringLiteral("R01")}));
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->value(0, QStringLiteral("EINGANGSLAGERORT")).toString(), QStringLiteral("R01"));
+        kind->setCurrentIndex(0);
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->value(0, QStringLiteral("LIEFERMENGE")).toDouble(), 9.0);
+        w.close();
+        QCOMPARE(m->rowCount(), 0); // closed with the window
+    }
+
+    // Saving a location re-reads the main window's article list, the current article stays.
+    void saveRereadsArticleList() {
+        const db::Connection& c = m_session->lager();
+        test::addArticle(c, QStringLiteral("B"));
+        ui::HauptFormular main(*m_session);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        articles::ArticleListModel* list = main.articleList();
+        main.articleGrid()->selectRow(list->rowOf(QStringLiteral("B")));
+        QCOMPARE(main.currentArticleNumber(), QStringLiteral("B"));
+        const int column = list->record().indexOf(QStringLiteral("ARTIKELBEZEICHNUNG1"));
+        test::sql(c,
+                  QStringLiteral(
+                      "UPDATE Stammdaten SET ARTIKELBEZEICHNUNG1 = 'Neu gelesen' WHERE ARTIKELNUMMER = 'B'"));
+
+        ui::LagerFormular* w = main.lagerFormular();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->findChild<QAction*>(QStringLiteral("NavEinfuegen"))->trigger();
+        child<QSpinBox>(*w, "DBEditLager")->setValue(4);
+        QTest::keyClicks(child<QLineEdit>(*w, "DBEditLagerort"), QStringLiteral("N01"));
+        w->findChild<QAction*>(QStringLiteral("NavSpeichern"))->trigger();
+        QCOMPARE(w->currentLocation(), (LocationRef{4, QStringLiteral("N01")}));
+        QCOMPARE(list->data(list->index(list->rowOf(QStringLiteral("B")), column)).toString(),
+                 QStringLiteral("Neu gelesen"));
+        QCOMPARE(main.currentArticleNumber(), QStringLiteral("B"));
+        w->close();
     }
 
     // The article's location list: order, colours, free stock, main location, issue block.

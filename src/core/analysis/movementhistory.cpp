@@ -229,6 +229,49 @@ Statement historyStatement(Journal journal, const QString& artikelnummer, const 
     return st;
 }
 
+QStringList locationMovementChoices() {
+    return {QStringLiteral("Wareneingänge"), QStringLiteral("Warenausgänge"),
+            QStringLiteral("Warenumbuchungen (Eingang)"), QStringLiteral("Warenumbuchungen (Ausgang)")};
+}
+
+Journal journalOf(LocationMovements kind) {
+    switch (kind) {
+    case LocationMovements::Eingang:
+        return Journal::Eingang;
+    case LocationMovements::Ausgang:
+        return Journal::Ausgang;
+    case LocationMovements::UmbuchungEingang:
+    case LocationMovements::UmbuchungAusgang:
+        break;
+    }
+    return Journal::Umbuch;
+}
+
+Statement locationMovementStatement(LocationMovements kind, int lager, const QString& lagerort) {
+    const Journal journal = journalOf(kind);
+    const QString j = tableOf(journal);
+    // The location's columns lead the keys, so that the journal's location index serves both
+    // the restriction and the order.
+    const QStringList keys =
+        sortColumnsOf(journal, kind == LocationMovements::UmbuchungAusgang ? SortOrder::AusgangsLagerort
+                                                                           : SortOrder::EingangsLagerort);
+    Statement st;
+    st.sql =
+        QStringLiteral("SELECT ") + selectList(journal) + QStringLiteral(" FROM ") + j +
+        QStringLiteral(" LEFT JOIN Stammdaten ON ") + j +
+        QStringLiteral(".ARTIKELNUMMER = Stammdaten.ARTIKELNUMMER WHERE (Stammdaten.ARTIKELNUMMER IS NOT "
+                       "NULL) AND (") +
+        j + QLatin1Char('.') + keys.at(0) + QStringLiteral(" = :P1) AND (") + j + QLatin1Char('.') +
+        keys.at(1) + QStringLiteral(" = :P2)");
+    QStringList terms;
+    for (const QString& k : keys)
+        terms << j + QLatin1Char('.') + k + QStringLiteral(" DESC");
+    st.sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+    st.params << qMakePair(QStringLiteral("P1"), QVariant(lager))
+              << qMakePair(QStringLiteral("P2"), QVariant(lagerort));
+    return st;
+}
+
 QHash<QString, QString> captionsOf(Journal journal, const app::SettingsRow& settings) {
     QHash<QString, QString> c;
     const QString kz = journal == Journal::Eingang   ? QStringLiteral("WE")

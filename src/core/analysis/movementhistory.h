@@ -97,6 +97,18 @@ QString sortTerms(Journal journal, SortOrder sort);
 Statement historyStatement(Journal journal, const QString& artikelnummer, const HistoryState& state,
                            const QDate& today, const QStringList& sortColumns = {});
 
+// ---------------------------------------------------------------------------------------------
+// The movements at one storage location (page "Warenbewegungen" of the storage-locations window):
+// the receipts and issues booked at it, the transfers into it and out of it, of all articles.
+
+enum class LocationMovements { Eingang, Ausgang, UmbuchungEingang, UmbuchungAusgang };
+// "Wareneingänge", "Warenausgänge", "Warenumbuchungen (Eingang)", "Warenumbuchungen (Ausgang)".
+QStringList locationMovementChoices();
+Journal journalOf(LocationMovements kind);
+// The kind's journal rows at the location, joined with their articles; ordered by article and
+// then newest first, as the location indexes of the journals read them.
+Statement locationMovementStatement(LocationMovements kind, int lager, const QString& lagerort);
+
 // Grid captions of the columns (journal columns from the settings' remark and number captions,
 // article columns as in the article list).
 QHash<QString, QString> captionsOf(Journal journal, const app::SettingsRow& settings);
