@@ -1,4 +1,4 @@
-// The report operations on the demo database (embedded Firebird): the report control's
+// The report operations on the demo database (on each backend): the report control's
 // choices, labels of the current article, the print-options flag, two-table reports and
 // their failure, variables and line fields, the data export.
 #include "reports/catalogue.h"
@@ -112,7 +112,7 @@ class TestReportControl : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_inst = std::make_unique<test::TestInstallation>(true, db::Backend::FirebirdEmbedded);
+        m_inst = std::make_unique<test::TestInstallation>(true);
         TOLVEX_REQUIRE_INSTALLATION(*m_inst);
         m_session = m_inst->openSession();
         m_kunden = db::Connection::open(m_inst->kunden(), test::uniqueName(QStringLiteral("kunden")));

@@ -66,7 +66,7 @@ class TestReportFormulare : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        m_inst = std::make_unique<test::TestInstallation>(true, db::Backend::FirebirdEmbedded);
+        m_inst = std::make_unique<test::TestInstallation>(true);
         TOLVEX_REQUIRE_INSTALLATION(*m_inst);
         m_session = m_inst->openSession();
     }
