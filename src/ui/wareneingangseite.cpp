@@ -1,12 +1,15 @@
 #include "wareneingangseite.h"
 
+#include "dialogs.h"
 #include "gridlayout.h"
 #include "locations/choicelist.h"
 #include "movements/journal.h"
 #include "movements/receipt.h"
+#include "movements/slips.h"
 #include "reports/catalogue.h"
 #include "reports/reportui.h"
 #include "serials/serialbooking.h"
+#include "settings/messages.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -50,67 +53,81 @@ void setCell(QTableWidget* t, int row, int column, const QString& text) {
 WareneingangSeite::WareneingangSeite(app::Session& session, ArticleSource article, QWidget* parent)
     : BuchungsSeite(session, movements::Kind::Receipt, std::move(article), parent) {
     auto* g = static_cast<QGridLayout*>(extraArea()->layout());
+    // "Stcklst.Prüf.": the bill of materials for the quantity above; enabled with "&Buchen".
+    m_stueckliste = new QPushButton(QStringLiteral("Stcklst.Prüf."), this);
+    m_stueckliste->setObjectName(QStringLiteral("BtnWareneingangStckLstPruef"));
+    m_stueckliste->setToolTip(QStringLiteral("Druckt einen Stücklisten-Report mit obiger Menge"));
+    m_stueckliste->setEnabled(false);
+    g->addWidget(m_stueckliste, 0, 1, Qt::AlignRight);
+    connect(m_menge, &QLineEdit::textChanged, this, [this](const QString& t) {
+        m_stueckliste->setEnabled(m_session.rights().flag(QStringLiteral("WEWA_BUCHEN")) && !t.isEmpty());
+    });
+    connect(m_stueckliste, &QPushButton::clicked, this, &WareneingangSeite::printBillOfMaterials);
     m_lagerort = new QComboBox(this);
     m_lagerort->setObjectName(QStringLiteral("CmbBoxWareneingangLagerort"));
-    g->addWidget(new QLabel(QStringLiteral("Lagerort"), this), 0, 0);
-    g->addWidget(m_lagerort, 0, 1);
+    m_choices = new locations::LocationChoiceModel(this);
+    setChoiceModel(m_lagerort, m_choices);
+    g->addWidget(new QLabel(QStringLiteral("Lagerort"), this), 1, 0);
+    g->addWidget(m_lagerort, 1, 1);
     m_preisCaption = new QLabel(QStringLiteral("Preis"), this);
     m_preis = new QLineEdit(this);
     m_preis->setObjectName(QStringLiteral("EditWareneingangPreis"));
     // Digits and the decimal separator only.
     m_preis->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), m_preis));
-    g->addWidget(m_preisCaption, 1, 0);
-    g->addWidget(m_preis, 1, 1);
+    g->addWidget(m_preisCaption, 2, 0);
+    g->addWidget(m_preis, 2, 1);
     m_kundeCaption = new QLabel(QStringLiteral("Kundennummer"), this);
     m_kunde = new QLineEdit(this);
     m_kunde->setObjectName(QStringLiteral("EditWareneingangKundennummer"));
     m_kunde->setMaxLength(30);
-    g->addWidget(m_kundeCaption, 2, 0);
-    g->addWidget(m_kunde, 2, 1);
+    g->addWidget(m_kundeCaption, 3, 0);
+    g->addWidget(m_kunde, 3, 1);
     m_serien = serialTable({QStringLiteral("Serien-/Chargennummer"), QStringLiteral("Menge"),
                             QStringLiteral("Haltbarkeitsdatum")},
                            this);
     m_serien->setObjectName(QStringLiteral("GridWareneingangSerien"));
-    g->addWidget(m_serien, 3, 0, 1, 2);
+    g->addWidget(m_serien, 4, 0, 1, 2);
 
     // "Tabellenansicht": the journal or the numbers in stock, with their label print.
     m_ansicht = new QComboBox(this);
     m_ansicht->setObjectName(QStringLiteral("CmbBoxWareneingangTabellenansicht"));
     m_ansicht->addItems({QStringLiteral("Wareneingänge"), QStringLiteral("Ser./Chargennummern")});
+    m_etikettenCaption = new QLabel(QStringLiteral("Anzahl Etiketten /Ser./Chargennr."), this);
     m_etiketten = new QSpinBox(this);
+    m_etiketten->setObjectName(QStringLiteral("SpinWareneingangEtiketten"));
     m_etiketten->setRange(1, 999);
     m_etiketten->setToolTip(QStringLiteral("Anzahl Etiketten /Ser./Chargennr."));
+    m_etikettenCaption->setBuddy(m_etiketten);
     m_etikettenDrucken = new QPushButton(QStringLiteral("Dr&ucken"), this);
     m_etikettenDrucken->setObjectName(QStringLiteral("BtnWareneingangEtiketten"));
-    g->addWidget(new QLabel(QStringLiteral("Tabellenansicht"), this), 4, 0);
-    g->addWidget(m_ansicht, 4, 1);
-    g->addWidget(m_etiketten, 5, 0);
-    g->addWidget(m_etikettenDrucken, 5, 1);
+    g->addWidget(new QLabel(QStringLiteral("Tabellenansicht"), this), 5, 0);
+    g->addWidget(m_ansicht, 5, 1);
+    g->addWidget(m_etikettenCaption, 6, 0);
+    g->addWidget(m_etiketten, 6, 1);
+    g->addWidget(m_etikettenDrucken, 7, 1);
     m_numbers = new serials::StockNumbersModel(this);
     connect(m_ansicht, &QComboBox::currentIndexChanged, this, [this](int i) { showSerialView(i == 1); });
     connect(m_etikettenDrucken, &QPushButton::clicked, this, &WareneingangSeite::printLabels);
 }
 
 void WareneingangSeite::buildLists() {
-    m_lagerort->clear();
+    m_choices->clear();
     const QString a = artikel();
     if (a.isEmpty())
         return;
+    const StatusNotice notice(this,
+                              settings::MessageCatalogue::builtIn().text(msgkey::GeeigneteLagerorteEinlesen));
     locations::ChoiceList list;
     try {
-        list =
-            locations::suitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()));
+        locations::readSuitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()),
+                                         false, list);
     } catch (const db::DbError&) {
-        // A failure ends the building silently.
+        // A failure ends the building silently; the entries read so far stay.
     }
-    for (int i = 0; i < list.entries.size(); ++i) {
-        const locations::ChoiceEntry& e = list.entries.at(i);
-        m_lagerort->addItem(locations::formatEntry(e.ref.lager, e.ref.ort));
-        if (i < list.ownCount)
-            m_lagerort->setItemData(i, locations::ownEntryColour(), Qt::BackgroundRole);
-    }
-    m_lagerort->setCurrentIndex(list.selected);
+    const int selected = list.selected;
+    m_choices->setList(std::move(list));
+    m_lagerort->setCurrentIndex(selected);
 }
 
 void WareneingangSeite::preset() {
@@ -146,8 +163,20 @@ void WareneingangSeite::showSerialView(bool serials) {
         m_layout->apply(false);
     }
     m_druckenJournal->setVisible(!serials);
+    m_etikettenCaption->setVisible(serials);
     m_etiketten->setVisible(serials);
     m_etikettenDrucken->setVisible(serials);
+}
+
+void WareneingangSeite::printBillOfMaterials() {
+    const QString a = artikel();
+    if (a.isEmpty() || m_menge->text().isEmpty())
+        return;
+    ReportUi frontend(this);
+    reports::ReportControl control(reports::projectFolderOf(m_session.folders().program),
+                                   {m_session.lager().database(), m_session.privat().database()}, frontend);
+    control.setPrintOptionsFlag(m_session.rights().flag(QStringLiteral("DRUCKDIALOG_ZEIGEN")));
+    movements::printBillOfMaterials(control, m_session.lager(), a, m_menge->text());
 }
 
 void WareneingangSeite::printLabels() {

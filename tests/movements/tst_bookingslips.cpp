@@ -20,6 +20,10 @@ public:
     void preview(const QList<reports::Page>& p, const QString& title) override {
         pages += int(p.size());
         titles << title;
+        for (const reports::Page& page : p)
+            for (const reports::PlacedBand& band : page.bands)
+                for (const reports::PageItem& item : band.items)
+                    texts << item.text;
     }
     void design(const QString&, const QString&, const reports::DesignData&) override {}
     void inform(const QString& text) override { messages << text; }
@@ -27,6 +31,7 @@ public:
     int pages = 0;
     QStringList titles;
     QStringList messages;
+    QStringList texts;
 };
 
 } // namespace
@@ -98,6 +103,37 @@ private slots:
         check.exec();
         QVERIFY(check.next());
         QVERIFY(!check.next());
+    }
+
+    // "Stcklst.Prüf.": the bill of materials of the article being received, for the quantity
+    // entered; a component whose article is gone drops out.
+    void billOfMaterials() {
+        fx.reset();
+        fx.addLocation(1, QStringLiteral("R01"));
+        fx.addArticle(QStringLiteral("F1"));
+        fx.addArticle(QStringLiteral("K1"));
+        fx.addArticle(QStringLiteral("K2"));
+        fx.addRow(QStringLiteral("K2"), 1, QStringLiteral("R01"), 7);
+        for (const auto& [komp, menge] : {std::pair{"K1", 2.0}, {"K2", 3.0}, {"K9", 5.0}})
+            test::sql(fx.lager(),
+                      QStringLiteral("INSERT INTO Stckliste (FERTIGTEIL_ARTNUMMER, KOMP_ARTNUMMER, "
+                                     "KOMP_ARTBEZEICHNUNG1, KOMP_LAGER, KOMP_LAGERORT, KOMP_MENGE) VALUES "
+                                     "('F1', :P1, :P1, 1, 'R01', :P2)"),
+                      {QLatin1String(komp), menge});
+        PreviewCatcher frontend;
+        reports::ReportControl control(qEnvironmentVariable("TOLVEX_SOURCE_DIR") + QStringLiteral("/reports"),
+                                       {fx.lager().database()}, frontend);
+        control.setPrintOptionsFlag(false);
+        QVERIFY2(printBillOfMaterials(control, fx.lager(), QStringLiteral("F1"), QStringLiteral("4"), true),
+                 qPrintable(frontend.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(frontend.titles, QStringList{QStringLiteral("Stueckliste")});
+        const QString all = frontend.texts.join(QLatin1Char('|'));
+        QVERIFY2(all.contains(QStringLiteral("Fertigteil F1")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("benötigte Menge 4")), qPrintable(all));
+        QVERIFY(frontend.texts.contains(QStringLiteral("12,00"))); // 3 per piece of K2
+        QVERIFY(frontend.texts.contains(QStringLiteral("8,00")));  // 2 per piece of K1
+        QVERIFY(!frontend.texts.contains(QStringLiteral("K9")));
+        QVERIFY2(all.contains(QStringLiteral("2 Komponenten")), qPrintable(all));
     }
 };
 

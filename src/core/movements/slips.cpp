@@ -1,5 +1,6 @@
 #include "slips.h"
 
+#include "reports/catalogue.h"
 #include "reports/rowsource.h"
 
 namespace tolvex::movements {
@@ -73,6 +74,33 @@ bool printSlip(reports::ReportControl& control, const db::Connection& lager, con
     return control
         .Report_Liste_Drucken(r.kind == Kind::Receipt ? 1 : 2, QLatin1String(t.serialProject), *rows, -1,
                               preview, r.artikelnummer, r.datum, r.uhrzeit)
+        .ok();
+}
+
+reports::QuerySpec billOfMaterialsQuery(const QString& finishedArticle) {
+    reports::QuerySpec q;
+    q.connection = 0;
+    q.statement = QStringLiteral(
+        "SELECT S.Fertigteil_Artnummer, S.Komp_Artnummer, S.Komp_Artbezeichnung1, S.Komp_Artbezeichnung2, "
+        "S.Komp_Artbezeichnung3, S.Komp_Gruppe, S.Komp_Lager, S.Komp_Lagerort, S.Komp_Menge, "
+        "S.Komp_Bemerkung1, S.Komp_Bemerkung2, S.Komp_Bemerkung3, S.Komp_Bemerkung4, S.Datum, "
+        "S.Aenderungsdatum, S.AD_User, S.AD_APlatz, A.Ek_Euro, A.Vk_Euro, A.Verpackungseinheit  FROM "
+        "Stckliste S JOIN Stammdaten A ON S.Komp_Artnummer = A.Artikelnummer WHERE S.Fertigteil_Artnummer = "
+        ":P1 ORDER BY S.Komp_Artnummer");
+    q.params = {{QStringLiteral("P1"), finishedArticle}};
+    return q;
+}
+
+bool printBillOfMaterials(reports::ReportControl& control, const db::Connection& lager,
+                          const QString& finishedArticle, const QString& menge, bool preview) {
+    const reports::QuerySpec q = billOfMaterialsQuery(finishedArticle);
+    reports::JobExtras extras;
+    extras.variables = reports::bomVariables(lager.database(), finishedArticle, menge);
+    extras.hooks.lineFields = reports::bomLineFields(lager.database());
+    return control
+        .DruckenEinfach(QStringLiteral("Stueckliste"), QStringLiteral("Stcklst.lst"), 0, {},
+                        control.printOptionsFlag(), false, {}, q.params, q.statement, preview ? 0 : 1, 0,
+                        extras)
         .ok();
 }
 
