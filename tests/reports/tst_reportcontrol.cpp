@@ -1,7 +1,9 @@
 // The report operations on the demo database (on each backend): the report control's
 // choices, labels of the current article, the print-options flag, two-table reports and
-// their failure, variables and line fields, the data export.
+// their failure, variables and line fields, the data export; every choice of the report
+// control and of the export windows on the demo data.
 #include "reports/catalogue.h"
+#include "reports/sessionreports.h"
 #include "reports/steuerung.h"
 #include "testdb.h"
 
@@ -108,6 +110,52 @@ class TestReportControl : public QObject {
         s.params = params;
         s.currentArticle = QStringLiteral("2003");
         return s;
+    }
+
+    // The demo data has no goods issues, transfers, orders or open items: one of each, so that
+    // every export choice has rows.
+    bool m_journalsFilled = false;
+    void fillEmptyJournals() {
+        m_journalsFilled = true;
+        const QDateTime when(QDate(2024, 6, 3), QTime(0, 0));
+        const struct {
+            const char* table;
+            const char* sql;
+            QVariantList values;
+        } rows[] = {
+            {"Ausgang",
+             "INSERT INTO Ausgang (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT, LIEFERMENGE, LAGER, LAGERORT, "
+             "KUNDENNUMMER, PREIS) VALUES (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8)",
+             {QStringLiteral("1001"), when, QStringLiteral("09:00:00"), 2.0, 1, QStringLiteral("A-01-01"),
+              QStringLiteral("10001"), 4.5}},
+            {"Umbuch",
+             "INSERT INTO Umbuch (ARTIKELNUMMER, UMBUCHDATUM, UHRZEIT, MENGE, AUSGANGSLAGER, "
+             "AUSGANGSLAGERORT, "
+             "EINGANGSLAGER, EINGANGSLAGERORT) VALUES (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8)",
+             {QStringLiteral("1001"), when, QStringLiteral("09:30:00"), 1.0, 1, QStringLiteral("A-01-01"), 1,
+              QStringLiteral("A-01-02")}},
+            {"AUFTRAG",
+             "INSERT INTO AUFTRAG (AUFTRAGSNUMMER, KUNDENNUMMER, DATUM, KUNDENNAME, GESAMTBRUTTO) "
+             "VALUES (:P1, :P2, :P3, :P4, :P5)",
+             {QStringLiteral("A-1"), QStringLiteral("10001"), when,
+              QStringLiteral("Bauunternehmung Krüger GmbH"), QStringLiteral("119,00")}},
+            {"OPOSTEN",
+             "INSERT INTO OPOSTEN (AUFTRAGSNUMMER, KUNDENNUMMER, DATUM, RECHNUNGSDATUM, KUNDENNAME, "
+             "GESAMTBRUTTO) VALUES (:P1, :P2, :P3, :P4, :P5, :P6)",
+             {QStringLiteral("A-1"), QStringLiteral("10001"), when, when,
+              QStringLiteral("Bauunternehmung Krüger GmbH"), QStringLiteral("119,00")}},
+        };
+        for (const auto& r : rows) {
+            if (column(lager(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(r.table)))
+                    .value(0)
+                    .toInt() > 0)
+                continue;
+            QSqlQuery q(lager());
+            QVERIFY2(q.prepare(QString::fromLatin1(r.sql)), qPrintable(q.lastError().text()));
+            for (int i = 0; i < r.values.size(); ++i)
+                q.bindValue(QStringLiteral(":P%1").arg(i + 1), r.values[i]);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
     }
 
 private Q_SLOTS:
@@ -313,6 +361,66 @@ private Q_SLOTS:
                 .result,
             Result::BadProject);
         QCOMPARE(ui.errors.last(), QStringLiteral("Fehlerhafter Report"));
+    }
+
+    // Every choice of the window "Report-Steuerung" prints rows of the demo data on at least
+    // one page, through the control the window uses (company variables, project folder).
+    void everyReportChoice_data() {
+        QTest::addColumn<int>("index");
+        const QList<SteuerungChoice> choices = steuerungChoices();
+        for (int i = 0; i < choices.size(); ++i)
+            QTest::newRow(qPrintable(choices[i].caption)) << i;
+    }
+    void everyReportChoice() {
+        QFETCH(int, index);
+        const SteuerungChoice choice = steuerungChoices().at(index);
+        RecordingFrontend ui;
+        std::unique_ptr<ReportControl> control = warehouseReportControl(*m_session, ui);
+        const Outcome o = runSteuerungChoice(*control, choice, articles(), Target::Preview, false, 2);
+        QVERIFY2(o.ok(), qPrintable(o.message));
+        QVERIFY2(ui.errors.isEmpty() && ui.informed.isEmpty(),
+                 qPrintable((ui.errors + ui.informed).join('|')));
+        QVERIFY(!ui.pages.isEmpty());
+        const BandRole rows = choice.type == ProjectType::Label  ? BandRole::Label
+                              : choice.type == ProjectType::Card ? BandRole::Card
+                                                                 : BandRole::Detail;
+        QVERIFY(ui.bands(rows) > 0);
+    }
+
+    // Every data choice of both export windows writes a file of the demo data, with its layout
+    // project (PDF, RTF) and with its table project (XLS, TXT).
+    void everyExportChoice_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("exporter");
+        const QList<ExportDataChoice> choices = exportDataChoices() + customerExportDataChoices();
+        for (int i = 0; i < choices.size(); ++i)
+            for (const char* exporter : {"PDF", "RTF", "XLS", "TXT"})
+                QTest::addRow("%s %s", qPrintable(choices[i].caption), exporter)
+                    << i << QString::fromLatin1(exporter);
+    }
+    void everyExportChoice() {
+        QFETCH(int, index);
+        QFETCH(QString, exporter);
+        if (!m_journalsFilled)
+            fillEmptyJournals();
+        const ExportDataChoice choice = (exportDataChoices() + customerExportDataChoices()).at(index);
+        QTemporaryDir dir;
+        DataExportRequest r;
+        r.db = choice.connection == ConnectionRole::Kunde ? m_kunden.database() : lager();
+        r.statement = choice.statement.isEmpty()
+                          ? defaultListStatement(choice.caption, m_session->baseArticleQuery())
+                          : choice.statement;
+        if (r.statement.contains(QLatin1String(":P1")))
+            r.params = {{QStringLiteral("P1"), QStringLiteral("10001")}};
+        r.dataCaption = choice.caption;
+        r.layoutProject = choice.project;
+        r.exporter = exporter;
+        r.filePath = dir.filePath(QStringLiteral("export.") + exporter.toLower());
+        r.warehouseWindow = choice.connection == ConnectionRole::Lager;
+        r.projectFolder = reportsFolder();
+        const DataExportResult result = exportData(r, {}, nullptr);
+        QVERIFY2(result.status == DataExportStatus::Done, qPrintable(result.message));
+        QVERIFY2(QFileInfo(result.path).size() > 0, qPrintable(result.path));
     }
 
     // Data export: the filtered list exactly, no rows informs, the designer without rows
