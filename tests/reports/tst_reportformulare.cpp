@@ -1,6 +1,8 @@
 // The windows "Report-Steuerung" and "Datenexport" on the demo database, offscreen.
+#include "articles/articlelist.h"
 #include "hauptformular.h"
 #include "reports/datenexportformular.h"
+#include "reports/reportmenus.h"
 #include "reports/reportpreview.h"
 #include "reports/reportsteuerungformular.h"
 #include "reports/sessionreports.h"
@@ -114,6 +116,31 @@ private Q_SLOTS:
         w.showPrintDialog()->setChecked(!before);
         QCOMPARE(reports::printOptionsFlag(*m_session), !before);
         w.showPrintDialog()->setChecked(before);
+    }
+
+    // "Filter aktiv" beside the articles while the main window's list is filtered, not while it
+    // is only sorted; nothing restricts the suppliers.
+    void filterLabels() {
+        ui::HauptFormular main(*m_session);
+        articles::ArticleListModel* list = main.articleList();
+        auto label = [](QWidget& w, const char* name) {
+            return w.findChild<QLabel*>(QLatin1String(name))->isVisibleTo(&w);
+        };
+        list->reload(QStringLiteral("ARTIKELBEZEICHNUNG1"));
+        QVERIFY(!ui::articleListState(main).filterActive);
+        list->open(m_session->baseArticleQuery() +
+                       QStringLiteral(" WHERE GRUPPE = :P1 ORDER BY ARTIKELNUMMER"),
+                   {QStringLiteral("Werkzeug")});
+        QVERIFY(ui::articleListState(main).filterActive);
+        ui::ReportSteuerungFormular w(*m_session, [&main] { return ui::articleListState(main); });
+        QVERIFY(label(w, "FilterAktivArtikel"));
+        QVERIFY(!label(w, "FilterAktivLieferanten"));
+        list->open(articles::shelfLifeFilter(QDate::currentDate(), 0).statement,
+                   articles::shelfLifeFilter(QDate::currentDate(), 0).values);
+        QVERIFY(ui::articleListState(main).filterActive);
+        list->reload();
+        w.updateFilterLabels();
+        QVERIFY(!label(w, "FilterAktivArtikel"));
     }
 
     // Choosing a format resets the file to the program's folder and the format's default

@@ -186,6 +186,12 @@ QString defaultExportFile(const QString& programFolder, const ExportFormatChoice
     return QDir(programFolder).absoluteFilePath(format.defaultFile);
 }
 
+bool isFilteredArticleStatement(const QString& statement, const QString& baseArticleQuery) {
+    const QString s = statement.simplified();
+    return !s.isEmpty() &&
+           !s.startsWith(baseArticleQuery.simplified() + QStringLiteral(" ORDER BY "), Qt::CaseInsensitive);
+}
+
 QString defaultListStatement(const QString& caption, const QString& baseArticleQuery) {
     const QString c = caption.trimmed();
     if (c == QLatin1String("Artikel-Stammdaten"))

@@ -14,7 +14,13 @@ struct ArticleListState {
     QString statement;
     Params params;
     QString currentArticle;
+    bool filterActive = false;         // a filter of the main window restricts the article list
+    bool supplierFilterActive = false; // a filter restricts the supplier list
 };
+
+// Whether the article list's statement is more than the full list in some order
+// (`baseArticleQuery` + " ORDER BY " ...): a filter of the main window is on.
+bool isFilteredArticleStatement(const QString& statement, const QString& baseArticleQuery);
 
 // The label count "Anzahl Etiketten / akt. Artikel": 1 to 999, preset to 24.
 constexpr int defaultLabelCount = 24;

@@ -19,6 +19,7 @@ reports::ArticleListState articleListState(HauptFormular& main) {
         s.statement = main.session().baseArticleQuery() + QStringLiteral(" ORDER BY ARTIKELNUMMER");
     s.params = reports::namedParams(s.statement, list->boundValues());
     s.currentArticle = main.currentArticleNumber();
+    s.filterActive = reports::isFilteredArticleStatement(s.statement, main.session().baseArticleQuery());
     return s;
 }
 

@@ -56,7 +56,8 @@ ReportSteuerungFormular::ReportSteuerungFormular(app::Session& session,
     });
     layout->addWidget(m_showDialog);
 
-    // warn that a filter of the main window also restricts the reports; hidden on opening
+    // warn that a filter of the main window also restricts the reports: hidden on opening,
+    // shown while the filter is on
     m_filterArticles = new QLabel(settings::message(msgkey::ReportFilterAktiv));
     m_filterArticles->setObjectName(QStringLiteral("FilterAktivArtikel"));
     m_filterSuppliers = new QLabel(settings::message(msgkey::ReportFilterAktiv));
@@ -89,6 +90,7 @@ ReportSteuerungFormular::ReportSteuerungFormular(app::Session& session,
                                      reports::SteuerungData::CurrentArticleLabels);
     });
     selectChoice(0);
+    updateFilterLabels();
 }
 
 ReportSteuerungFormular::~ReportSteuerungFormular() = default;
@@ -102,11 +104,22 @@ int ReportSteuerungFormular::selectedChoice() const {
     return m_group->checkedId();
 }
 
+void ReportSteuerungFormular::updateFilterLabels() {
+    updateFilterLabels(m_articles());
+}
+
+void ReportSteuerungFormular::updateFilterLabels(const reports::ArticleListState& articles) {
+    m_filterArticles->setVisible(articles.filterActive);
+    m_filterSuppliers->setVisible(articles.supplierFilterActive);
+}
+
 reports::Outcome ReportSteuerungFormular::run(reports::Target target, bool designer) {
     const int index = selectedChoice();
     if (index < 0 || index >= m_choices.size())
         return {};
-    return reports::runSteuerungChoice(*m_control, m_choices[index], m_articles(), target, designer,
+    const reports::ArticleListState articles = m_articles();
+    updateFilterLabels(articles);
+    return reports::runSteuerungChoice(*m_control, m_choices[index], articles, target, designer,
                                        m_labelCount->value());
 }
 

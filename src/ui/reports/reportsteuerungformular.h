@@ -37,7 +37,12 @@ public:
     reports::Outcome print();
     reports::Outcome design();
 
+    // Shows "Filter aktiv" beside the articles and suppliers while a filter of the main
+    // window restricts their lists (also when a report starts).
+    void updateFilterLabels();
+
 private:
+    void updateFilterLabels(const reports::ArticleListState& articles);
     reports::Outcome run(reports::Target target, bool designer);
 
     app::Session& m_session;
