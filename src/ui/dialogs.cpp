@@ -3,7 +3,11 @@
 #include "settings/messages.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 
 namespace tolvex::ui {
 
@@ -14,6 +18,28 @@ QString title() {
 }
 
 } // namespace
+
+void setChoiceModel(QComboBox* box, QAbstractItemModel* model) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(24);
+    box->setModel(model);
+    if (auto* list = qobject_cast<QListView*>(box->view()))
+        list->setUniformItemSizes(true);
+}
+
+StatusNotice::StatusNotice(QWidget* widget, const QString& text) {
+    auto* main = widget ? qobject_cast<QMainWindow*>(widget->window()) : nullptr;
+    if (!main)
+        return;
+    m_bar = main->statusBar();
+    m_bar->showMessage(text);
+    m_bar->repaint();
+}
+
+StatusNotice::~StatusNotice() {
+    if (m_bar)
+        m_bar->clearMessage();
+}
 
 bool askYesNo(QWidget* parent, const QString& text) {
     return QMessageBox::question(parent, title(), settings::displayText(text),

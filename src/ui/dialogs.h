@@ -2,8 +2,12 @@
 
 #include "app/questions.h"
 
+#include <QPointer>
 #include <QString>
 
+class QAbstractItemModel;
+class QComboBox;
+class QStatusBar;
 class QWidget;
 
 namespace tolvex::ui {
@@ -13,6 +17,25 @@ bool askYesNo(QWidget* parent, const QString& text);
 void inform(QWidget* parent, const QString& text);
 void warn(QWidget* parent, const QString& text);
 void showError(QWidget* parent, const QString& text);
+
+// Puts a long read-only choice list (thousands of locations) into a combo box as its model:
+// no item is copied, the box does not measure every entry for its width, and the list view
+// lays out rows of one height.
+void setChoiceModel(QComboBox* box, QAbstractItemModel* model);
+
+// A notice in the status bar of the widget's main window while the object lives (for example
+// "Geeignete Lagerorte werden eingelesen.." while a choice list is read); shown at once, as the
+// reading that follows keeps the event loop waiting. Nothing without a main window.
+class StatusNotice {
+public:
+    StatusNotice(QWidget* widget, const QString& text);
+    ~StatusNotice();
+    StatusNotice(const StatusNotice&) = delete;
+    StatusNotice& operator=(const StatusNotice&) = delete;
+
+private:
+    QPointer<QStatusBar> m_bar;
+};
 
 // Answers the questions of core operations with message boxes; a question that carries a
 // switch-off column shows the box "Diesen Dialog nicht mehr zeigen..".

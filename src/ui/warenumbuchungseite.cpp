@@ -1,9 +1,11 @@
 #include "warenumbuchungseite.h"
 
+#include "dialogs.h"
 #include "locations/choicelist.h"
 #include "movements/choices.h"
 #include "movements/flow.h"
 #include "movements/transfer.h"
+#include "settings/messages.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -22,6 +24,8 @@ WarenumbuchungSeite::WarenumbuchungSeite(app::Session& session, ArticleSource ar
     m_von->setObjectName(QStringLiteral("CmbBoxWarenumbuchungAusgang"));
     m_nach = new QComboBox(this);
     m_nach->setObjectName(QStringLiteral("CmbBoxWarenumbuchungEingang"));
+    m_ziele = new locations::LocationChoiceModel(this);
+    setChoiceModel(m_nach, m_ziele);
     g->addWidget(new QLabel(QStringLiteral("Lagerort Ausgang"), this), 0, 0);
     g->addWidget(m_von, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Lagerort Eingang"), this), 1, 0);
@@ -30,25 +34,25 @@ WarenumbuchungSeite::WarenumbuchungSeite(app::Session& session, ArticleSource ar
 
 void WarenumbuchungSeite::buildLists() {
     m_von->clear();
-    m_nach->clear();
+    m_ziele->clear();
     const QString a = artikel();
     if (a.isEmpty() || movements::articleDefaults(m_session.lager(), a).lagerbestand <= 0)
         return; // lists only while the article has stock
+    const StatusNotice notice(this,
+                              settings::MessageCatalogue::builtIn().text(msgkey::GeeigneteLagerorteEinlesen));
+    locations::ChoiceList target;
     try {
         const movements::SourceList source = movements::transferSourceLocations(m_session.lager(), a);
         m_von->addItems(source.texts());
         m_von->setCurrentIndex(source.selected);
-        const locations::ChoiceList target =
-            locations::suitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()));
-        for (int i = 0; i < target.entries.size(); ++i) {
-            const locations::ChoiceEntry& e = target.entries.at(i);
-            m_nach->addItem(locations::formatEntry(e.ref.lager, e.ref.ort));
-            if (i < target.ownCount)
-                m_nach->setItemData(i, locations::ownEntryColour(), Qt::BackgroundRole);
-        }
-        m_nach->setCurrentIndex(target.selected);
+        locations::readSuitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()),
+                                         false, target);
     } catch (const db::DbError&) {
+        // A failure ends the building silently; the entries read so far stay.
     }
+    const int selected = target.selected;
+    m_ziele->setList(std::move(target));
+    m_nach->setCurrentIndex(selected);
 }
 
 void WarenumbuchungSeite::preset() {
@@ -60,7 +64,7 @@ void WarenumbuchungSeite::preset() {
 void WarenumbuchungSeite::clearOwnFields() {
     // Clearing empties both lists; they are built again when the tab is entered.
     m_von->clear();
-    m_nach->clear();
+    m_ziele->clear();
 }
 
 movements::Result WarenumbuchungSeite::book() {

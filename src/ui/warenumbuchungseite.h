@@ -2,6 +2,10 @@
 
 #include "buchungsseite.h"
 
+namespace tolvex::locations {
+class LocationChoiceModel;
+}
+
 namespace tolvex::ui {
 
 // The tab "Warenumbuchung": source and target location lists (built only while the article has
@@ -22,6 +26,7 @@ protected:
 private:
     QComboBox* m_von = nullptr;
     QComboBox* m_nach = nullptr;
+    locations::LocationChoiceModel* m_ziele = nullptr; // the list of m_nach
 };
 
 } // namespace tolvex::ui

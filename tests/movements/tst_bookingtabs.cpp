@@ -1,6 +1,7 @@
 // One booking per tab through the real main window on the demo data, offscreen: "Wareneingang",
 // "Warenausgang", "Warenumbuchung"; a refused entry keeps everything as it was.
 #include "hauptformular.h"
+#include "locations/choicelist.h"
 #include "movfixture.h"
 #include "warenausgangseite.h"
 #include "wareneingangseite.h"
@@ -9,6 +10,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -109,6 +112,38 @@ private slots:
         // "Yes" to another receipt prepared the tab again: the next number is proposed.
         QCOMPARE(nummer->text(), QString::number(proposed.toInt() + 1));
         QCOMPARE(window->currentArticleNumber(), kArtikel);
+    }
+
+    // The receipt list and the transfer's target list are the choice model itself (thousands of
+    // locations are not copied entry by entry): own entries first on lime green, an entry can be
+    // picked; while the list is read the notice stands in the status bar.
+    void choiceListsAreModels() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        QSignalSpy notices(window->statusBar(), &QStatusBar::messageChanged);
+        auto* page = open<ui::WareneingangSeite>(QStringLiteral("Wareneingang"), asker);
+        QVERIFY(page);
+        QVERIFY(notices.size() >= 2);
+        QCOMPARE(notices.first().at(0).toString(), catText(msgkey::GeeigneteLagerorteEinlesen));
+        QCOMPARE(notices.last().at(0).toString(), QString());
+        auto* lagerort = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWareneingangLagerort"));
+        auto* model = qobject_cast<locations::LocationChoiceModel*>(lagerort->model());
+        QVERIFY(model);
+        QCOMPARE(lagerort->count(), model->rowCount());
+        const int own = model->list().ownCount;
+        QVERIFY(own >= 1 && own < lagerort->count());
+        QCOMPARE(lagerort->itemText(0).left(4), QStringLiteral("1 | "));
+        QCOMPARE(lagerort->itemData(0, Qt::BackgroundRole).value<QColor>(), locations::ownEntryColour());
+        QVERIFY(!lagerort->itemData(own, Qt::BackgroundRole).isValid());
+        QVERIFY(choose(lagerort, QStringLiteral("1 | R03-04")));
+        QCOMPARE(lagerort->currentText(), QStringLiteral("1 | R03-04"));
+
+        auto* umbuchung = open<ui::WarenumbuchungSeite>(QStringLiteral("Warenumbuchung"), asker);
+        QVERIFY(umbuchung);
+        auto* nach = umbuchung->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenumbuchungEingang"));
+        auto* targets = qobject_cast<locations::LocationChoiceModel*>(nach->model());
+        QVERIFY(targets);
+        QVERIFY(nach->count() > 2);
+        QCOMPARE(nach->count(), targets->rowCount());
     }
 
     void issue() {

@@ -169,11 +169,18 @@ QList<ChoiceStatement> suitableLocationStatements(const db::Connection& conn, co
 ChoiceList suitableLocations(const db::Connection& conn, const QString& artikelnummer, ProposalMode mode,
                              bool withTotals) {
     ChoiceList list;
+    readSuitableLocations(conn, artikelnummer, mode, withTotals, list);
+    return list;
+}
+
+void readSuitableLocations(const db::Connection& conn, const QString& artikelnummer, ProposalMode mode,
+                           bool withTotals, ChoiceList& list) {
+    list = ChoiceList();
     const QList<ChoiceStatement> statements =
         suitableLocationStatements(conn, artikelnummer, mode, withTotals);
-    int articleRows = 0;
     int next = 0;
     if (hasOwnEntries(mode)) {
+        int articleRows = 0;
         db::Query q(conn, kStep);
         run(q, statements.at(next++));
         while (q.next()) {
@@ -188,8 +195,11 @@ ChoiceList suitableLocations(const db::Connection& conn, const QString& artikeln
                 e.totalStock = q.value(6).toDouble();
             }
             list.entries.append(std::move(e));
+            list.ownCount = int(list.entries.size());
         }
-        list.ownCount = int(list.entries.size());
+        // The article's one location is chosen when it is offered.
+        if (articleRows == 1 && list.ownCount >= 1)
+            list.selected = 0;
     }
     {
         db::Query q(conn, kStep);
@@ -207,12 +217,9 @@ ChoiceList suitableLocations(const db::Connection& conn, const QString& artikeln
             list.entries.append(std::move(e));
         }
     }
-    // The automatic choice: the article's one location when it is offered; the only entry.
-    if (articleRows == 1 && list.ownCount >= 1)
-        list.selected = 0;
+    // The only entry of a list is chosen.
     if (list.entries.size() == 1)
         list.selected = 0;
-    return list;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -69,6 +69,11 @@ ArticleRequirement articleRequirement(const db::Connection& conn, const QString&
 // one entry has it selected. `withTotals` also reads the figures for the chart.
 ChoiceList suitableLocations(const db::Connection& conn, const QString& artikelnummer, ProposalMode mode,
                              bool withTotals = false);
+// The same into `list`, entry by entry: a failure (db::DbError) leaves the entries read so far
+// in `list`, with the automatic choice of the own entries when they were read; the booking tabs
+// keep them and end the building silently.
+void readSuitableLocations(const db::Connection& conn, const QString& artikelnummer, ProposalMode mode,
+                           bool withTotals, ChoiceList& list);
 
 // The statements suitableLocations issues for an article, with their parameters, in order
 // (for the benchmark, which runs them bare).
