@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -99,6 +100,35 @@ void RemarkBox::showPopup() {
     }
     QComboBox::showPopup();
 }
+
+namespace {
+
+// The journal grid: tells when its current row may have come or gone (a new current index, a
+// model reset, another model).
+class JournalView : public QTableView {
+public:
+    JournalView(std::function<void()> changed, QWidget* parent)
+        : QTableView(parent), m_changed(std::move(changed)) {}
+    void setModel(QAbstractItemModel* model) override {
+        QTableView::setModel(model);
+        m_changed();
+    }
+    void reset() override {
+        QTableView::reset();
+        m_changed();
+    }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        QTableView::currentChanged(current, previous);
+        m_changed();
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -185,7 +215,13 @@ BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource art
     m_druckenJournal->setObjectName(QStringLiteral("Btn") + name + QStringLiteral("Drucken"));
     gridHead->addWidget(m_druckenJournal);
     right->addLayout(gridHead);
-    m_grid = new QTableView(this);
+    // "Dr&ucken" of the journal only while the grid has a current row.
+    m_grid = new JournalView(
+        [this, button = QPointer<QPushButton>(m_druckenJournal)] {
+            if (m_grid && button)
+                button->setEnabled(m_grid->currentIndex().isValid());
+        },
+        this);
     m_grid->setObjectName(QStringLiteral("DBGrid") + name);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -202,6 +238,7 @@ BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource art
     connect(m_druckenJournal, &QPushButton::clicked, this, &BuchungsSeite::printMarked);
     m_buchen->setEnabled(false);
     m_abbrechen->setEnabled(false);
+    m_druckenJournal->setEnabled(m_grid->currentIndex().isValid());
 }
 
 BuchungsSeite::~BuchungsSeite() = default;

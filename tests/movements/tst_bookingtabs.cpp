@@ -8,9 +8,11 @@
 #include "warenumbuchungseite.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -219,6 +221,51 @@ private slots:
         QVERIFY(lagerort->currentText().startsWith(QStringLiteral("1 | R01-03")));
         QTRY_VERIFY(menge->hasFocus());
         QCOMPARE(total(), before);
+    }
+
+    // "Stcklst.Prüf." goes with "&Buchen": enabled while "Menge" is filled and the workstation may
+    // book. The label count has its caption. "Dr&ucken" of the journal only with a current row.
+    void receiptButtons() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = open<ui::WareneingangSeite>(QStringLiteral("Wareneingang"), asker);
+        QVERIFY(page);
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("EditWareneingangMenge"));
+        auto* buchen = page->findChild<QPushButton*>(QStringLiteral("BtnWareneingangBuchen"));
+        auto* pruef = page->findChild<QPushButton*>(QStringLiteral("BtnWareneingangStckLstPruef"));
+        auto* drucken = page->findChild<QPushButton*>(QStringLiteral("BtnWareneingangDrucken"));
+        auto* grid = page->findChild<QTableView*>(QStringLiteral("DBGridWareneingang"));
+        QVERIFY(menge && buchen && pruef && drucken && grid);
+        QCOMPARE(pruef->text(), QStringLiteral("Stcklst.Prüf."));
+        menge->clear();
+        QVERIFY(!pruef->isEnabled());
+        QTest::keyClicks(menge, QStringLiteral("3"));
+        QVERIFY(pruef->isEnabled());
+        QCOMPARE(pruef->isEnabled(), buchen->isEnabled());
+        menge->clear();
+        QVERIFY(!pruef->isEnabled());
+        session->rights().setValue(QStringLiteral("WEWA_BUCHEN"), QStringLiteral("N"));
+        QTest::keyClicks(menge, QStringLiteral("3"));
+        session->rights().setValue(QStringLiteral("WEWA_BUCHEN"), QStringLiteral("J"));
+        QVERIFY(!pruef->isEnabled());
+        QVERIFY(!buchen->isEnabled());
+        menge->clear();
+
+        QLabel* caption = nullptr;
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->text() == QLatin1String("Anzahl Etiketten /Ser./Chargennr."))
+                caption = l;
+        QVERIFY(caption);
+        QCOMPARE(caption->buddy(), page->findChild<QSpinBox*>(QStringLiteral("SpinWareneingangEtiketten")));
+
+        QVERIFY(grid->model()->rowCount() > 0);
+        grid->setCurrentIndex(QModelIndex());
+        QVERIFY(!drucken->isEnabled());
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        QVERIFY(drucken->isEnabled());
+        // Entering the tab again reads the journal afresh: no current row.
+        open<ui::WarenausgangSeite>(QStringLiteral("Warenausgang"), asker);
+        QVERIFY(open<ui::WareneingangSeite>(QStringLiteral("Wareneingang"), asker));
+        QCOMPARE(drucken->isEnabled(), grid->currentIndex().isValid());
     }
 };
 
