@@ -2,6 +2,7 @@
 
 #include "app/numbers.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,6 +78,27 @@ void ArticleListModel::refresh() {
         reload();
     else
         run(m_statement, m_boundValues);
+}
+
+int shelfLifeLeadDays(const app::SettingsRow& settings) {
+    bool ok = false;
+    const int days = settings.integer(QStringLiteral("ARTIKELHALTBARKEIT_VORLAUF_TAGE"), &ok);
+    return ok ? days : 0;
+}
+
+ListFilter shelfLifeFilter(const QDate& chosen, int leadDays) {
+    return {QStringLiteral("SELECT * from Stammdaten WHERE (VORLAGE_TERMIN <= :P1) AND (LAGERBESTAND > 0) "
+                           "ORDER BY VORLAGE_TERMIN"),
+            {QDateTime(chosen.addDays(leadDays), QTime(0, 0))}};
+}
+
+bool ArticleListModel::openShelfLifeFilter(const QDate& chosen) {
+    const ListFilter f = shelfLifeFilter(chosen, shelfLifeLeadDays(m_session.settings()));
+    run(f.statement, f.values);
+    if (rowCount() > 0)
+        return true;
+    reload();
+    return false;
 }
 
 void ArticleListModel::run(const QString& statement, const QVariantList& values) {

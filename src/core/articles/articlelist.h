@@ -2,7 +2,9 @@
 
 #include "app/session.h"
 
+#include <QDate>
 #include <QSqlQueryModel>
+#include <QVariantList>
 
 namespace tolvex::articles {
 
@@ -17,6 +19,10 @@ public:
     void reload(const QString& orderBy = QStringLiteral("ARTIKELNUMMER"));
     // Runs the current statement again (same order, same values).
     void refresh();
+    // The shelf-life monitoring: opens the list with shelfLifeFilter() for `chosen` and the
+    // lead days of the settings. Without rows the filter is removed again (the full list in
+    // article number order) and false is returned.
+    bool openShelfLifeFilter(const QDate& chosen);
     // Opens the list with another statement over Stammdaten and its values (positional).
     void open(const QString& statement, const QVariantList& values = {}) { run(statement, values); }
     // Whether the grids hide the column: the supplier address columns, the shelf-life days, the
@@ -41,6 +47,19 @@ private:
     QString m_statement;
     QVariantList m_boundValues;
 };
+
+// A statement over Stammdaten with its values (positional, in the order of :P1, :P2 ...).
+struct ListFilter {
+    QString statement;
+    QVariantList values;
+};
+
+// Lead days of the shelf-life monitoring: ARTIKELHALTBARKEIT_VORLAUF_TAGE, 0 when it cannot be read.
+int shelfLifeLeadDays(const app::SettingsRow& settings);
+
+// The articles in stock whose shelf-life date (VORLAGE_TERMIN) is on or before `chosen` plus
+// `leadDays`, the earliest first.
+ListFilter shelfLifeFilter(const QDate& chosen, int leadDays);
 
 // Caption of an article column as the grids show it; the column name when it has none.
 QString articleColumnCaption(const QString& column);
