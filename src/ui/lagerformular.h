@@ -40,6 +40,8 @@ public:
     analysis::LazyQueryModel* movementModel() const { return m_movements; }
     locations::LocationRef currentLocation() const;
     bool isFilterActive() const { return m_filterActive; }
+    // The statement of the list as shown (filter and order), for the data export.
+    const locations::Statement& statement() const { return m_statement; }
     // Re-reads the list keeping the current location.
     void refresh();
 

@@ -1,6 +1,8 @@
 // The windows "Report-Steuerung" and "Datenexport" on the demo database, offscreen.
 #include "articles/articlelist.h"
 #include "hauptformular.h"
+#include "lagerformular.h"
+#include "reports/catalogue.h"
 #include "reports/datenexportformular.h"
 #include "reports/reportmenus.h"
 #include "reports/reportpreview.h"
@@ -141,6 +143,44 @@ private Q_SLOTS:
         list->reload();
         w.updateFilterLabels();
         QVERIFY(!label(w, "FilterAktivArtikel"));
+    }
+
+    // "Lagerorte-Stammdaten" exports the locations window's list as shown (here filtered to
+    // warehouse 2) while that window is open, else the whole location master.
+    void exportFollowsTheLocationsWindow() {
+        ui::HauptFormular main(*m_session);
+        ui::LagerFormular* lager = main.lagerFormular();
+        const QString caption = QStringLiteral("Lagerorte-Stammdaten");
+        QVERIFY(ui::exportListData(main, caption).statement.isEmpty()); // not open
+        lager->show();
+        lager->findChild<QComboBox*>(QStringLiteral("CmbBoxLagerSuchmodus"))->setCurrentIndex(1); // exact
+        lager->findChild<QComboBox*>(QStringLiteral("CmbBoxLagerSuchfeld"))
+            ->setCurrentText(QStringLiteral("LAGER"));
+        lager->findChild<QLineEdit*>(QStringLiteral("EditLagerSuchen"))->setText(QStringLiteral("2"));
+        lager->findChild<QPushButton*>(QStringLiteral("BtnLagerSuchen"))->click();
+        QVERIFY(lager->isFilterActive());
+        const ui::ExportListData list = ui::exportListData(main, caption);
+
+        QTemporaryDir dir;
+        reports::DataExportRequest r;
+        r.db = m_session->lager().database();
+        r.statement = list.statement;
+        r.params = list.params;
+        r.dataCaption = caption;
+        r.layoutProject = QStringLiteral("ExportLagerorte.lst");
+        r.exporter = QStringLiteral("TXT");
+        r.filePath = dir.filePath(QStringLiteral("lagerorte.csv"));
+        r.projectFolder = reports::projectFolderOf(m_session->folders().program);
+        QCOMPARE(reports::exportData(r, {}, nullptr).status, reports::DataExportStatus::Done);
+        QFile f(r.filePath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(f.readAll());
+        for (const char* ort : {"P01", "P06"})
+            QVERIFY2(text.contains(QLatin1String(ort)), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("R01-01")), qPrintable(text));
+
+        lager->hide();
+        QVERIFY(ui::exportListData(main, caption).statement.isEmpty());
     }
 
     // Choosing a format resets the file to the program's folder and the format's default

@@ -3,6 +3,7 @@
 #include "articles/articlelist.h"
 #include "datenexportformular.h"
 #include "hauptformular.h"
+#include "lagerformular.h"
 #include "reports/sessionreports.h"
 #include "reportsteuerungformular.h"
 
@@ -21,6 +22,23 @@ reports::ArticleListState articleListState(HauptFormular& main) {
     s.currentArticle = main.currentArticleNumber();
     s.filterActive = reports::isFilteredArticleStatement(s.statement, main.session().baseArticleQuery());
     return s;
+}
+
+ExportListData exportListData(HauptFormular& main, const QString& caption) {
+    ExportListData d;
+    if (caption == QLatin1String("Artikel-Stammdaten")) {
+        const reports::ArticleListState s = articleListState(main);
+        d.statement = s.statement;
+        d.params = s.params;
+    } else if (caption == QLatin1String("Lagerorte-Stammdaten")) {
+        // only a window that is open; the main window makes it on first use
+        const LagerFormular* lager = main.findChild<LagerFormular*>();
+        if (lager && lager->isVisible() && !lager->statement().sql.isEmpty()) {
+            d.statement = lager->statement().sql;
+            d.params = lager->statement().params;
+        }
+    }
+    return d;
 }
 
 void addReportActions(HauptFormular& main) {
@@ -49,13 +67,8 @@ void openDatenexport(HauptFormular& main) {
     DatenexportFormular w(
         main.session(), false,
         [&main](const QString& caption) {
-            DatenexportFormular::ListData d;
-            if (caption == QLatin1String("Artikel-Stammdaten")) {
-                const reports::ArticleListState s = articleListState(main);
-                d.statement = s.statement;
-                d.params = s.params;
-            }
-            return d;
+            const ExportListData list = exportListData(main, caption);
+            return DatenexportFormular::ListData{list.statement, list.params};
         },
         &main);
     w.exec();
