@@ -170,6 +170,24 @@ void HauptFormular::buildMenus() {
     QMenu* datei = menuBar()->addMenu(QStringLiteral("&Datei"));
     datei->addAction(beenden);
 
+    // The table dialog for choosing an article; the chosen article becomes the current one.
+    QMenu* bearbeiten = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("&Bearbeiten"))
+            bearbeiten = a->menu();
+    if (!bearbeiten)
+        bearbeiten = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    QAction* tabelle = bearbeiten->addAction(QStringLiteral("Tabellarische Artikelwahl..."));
+    tabelle->setObjectName(QStringLiteral("ActionTabellarischeArtikelwahl"));
+    connect(tabelle, &QAction::triggered, this, [this] {
+        const std::optional<ChosenArticle> chosen = chooseArticleFromTable();
+        if (!chosen || chosen->number.isEmpty())
+            return;
+        const int row = m_articleList->rowOf(chosen->number);
+        if (row >= 0)
+            m_gridStammdaten->selectRow(row);
+    });
+
     QToolBar* tools = addToolBar(QStringLiteral("Symbolleiste"));
     tools->setObjectName(QStringLiteral("ToolBarMain"));
     auto* programmBeendenAction = new QAction(QStringLiteral("Programm beenden"), this);
@@ -214,6 +232,11 @@ void HauptFormular::buildMenus() {
     });
     tools->addAction(lagerorte);
     tools->addAction(programmBeendenAction);
+}
+
+std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {
+    TabSuchFormular dialog(m_session, m_gridStammdaten, this);
+    return dialog.choose();
 }
 
 QString HauptFormular::currentArticleNumber() const {

@@ -2,8 +2,10 @@
 
 #include "app/session.h"
 #include "articles/histories.h"
+#include "tabsuchformular.h"
 
 #include <QMainWindow>
+#include <optional>
 
 class QLabel;
 class QTabWidget;
@@ -41,6 +43,11 @@ public:
     // The sub-tab "Lagerorte" of the article page, and the storage-locations window (made on demand).
     ArtikelLagerorteWidget* artikelLagerorte() const { return m_artikelLagerorte; }
     LagerFormular* lagerFormular();
+
+    // "TOLVEX Lager 2 - Tabellarische Artikelwahl" over the article list, modal and centred on this
+    // window: the article chosen with OK, nothing on Cancel. The windows where the user picks an
+    // article open it through here; the menu entry moves the article list to the chosen article.
+    std::optional<ChosenArticle> chooseArticleFromTable();
 
     // "Programm beenden" / "Beenden": asks, and closes the window on "Ja".
     void programmBeenden();

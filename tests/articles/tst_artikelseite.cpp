@@ -10,6 +10,7 @@
 #include "tabsuchformular.h"
 #include "testdb.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -346,6 +347,38 @@ private Q_SLOTS:
             dialog.reject();
         });
         QVERIFY(!dialog.choose());
+    }
+
+    // The menu entry "Tabellarische Artikelwahl..." opens the dialog; the article chosen with OK
+    // becomes the current article of the main window, Cancel leaves it.
+    void tableDialogFromTheMenu() {
+        auto s = m_inst->openSession();
+        ui::HauptFormular w(*s);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* action = w.findChild<QAction*>(QStringLiteral("ActionTabellarischeArtikelwahl"));
+        QVERIFY(action);
+        QString title;
+        auto pick = [&](bool ok) {
+            QTimer::singleShot(0, [&, ok] {
+                auto* dialog = qobject_cast<ui::TabSuchFormular*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                title = dialog->windowTitle();
+                dialog->fieldBox()->setCurrentText("ARTIKELBEZEICHNUNG1");
+                dialog->termBox()->setCurrentText("leuchtmittel");
+                dialog->searchButton()->click();
+                ok ? dialog->accept() : dialog->reject();
+            });
+        };
+        pick(false);
+        action->trigger();
+        QCOMPARE(title, QStringLiteral("TOLVEX Lager 2 - Tabellarische Artikelwahl"));
+        QCOMPARE(w.currentArticleNumber(), QStringLiteral("1001"));
+        pick(true);
+        action->trigger();
+        QCOMPARE(w.currentArticleNumber(), QStringLiteral("3003"));
+        QCOMPARE(w.artikelSeite()->currentArticleNumber(), QStringLiteral("3003"));
     }
 };
 
