@@ -1,13 +1,19 @@
 // The main window on the demo data, offscreen.
+#include "analysis/lazyquerymodel.h"
 #include "articles/articlelist.h"
+#include "db/query.h"
 #include "hauptformular.h"
+#include "journalgrid.h"
+#include "seriennummernformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
 #include "testdb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -115,6 +121,69 @@ private Q_SLOTS:
                             msgkey::ArtikelHaltbarkeitKeinErgebnis)));
         QCOMPARE(w.articleList()->rowCount(), all);
         QVERIFY(!aktiv->isVisible());
+    }
+
+    // The serial/batch window keeps a layout per view: a right click asks 807 ("AktSerChar") or
+    // 808 ("AltSerChar") and saves that view's layout; switching back to a view applies its own.
+    void serialGridLayouts() {
+        test::TestInstallation inst(/*demo=*/true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = inst.openSession();
+        ui::HauptFormular main(*s);
+        ui::SerienChargenFormular w(*s, main);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList asked;
+        auto answer = [&asked](QMessageBox::StandardButton b) {
+            QTimer::singleShot(0, [&asked, b] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked << box->text();
+                    box->button(b)->click();
+                }
+            });
+        };
+        auto rightClick = [&w] {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+            QApplication::sendEvent(w.grid()->viewport(), &click);
+        };
+        const auto savedFront = [&s](const char* key) {
+            db::Query q(s->privat(), QStringLiteral("test"));
+            q.prepare(QStringLiteral("SELECT Feldname, Feldbreite FROM Feldpositionen WHERE TabKz = :P1 AND "
+                                     "Feldpos = 0"))
+                .bind(QStringLiteral("P1"), QString::fromLatin1(key))
+                .exec();
+            return q.next() ? q.value(0).toString() + QLatin1Char('/') + q.value(1).toString() : QString();
+        };
+
+        QCOMPARE(w.grid()->layoutKey(), QStringLiteral("AktSerChar"));
+        QHeaderView* h = w.grid()->horizontalHeader();
+        const QStringList columns = w.grid()->lazyModel()->columnNames();
+        int moved = -1;
+        for (int v = h->count() - 1; v > 0 && moved < 0; --v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                moved = h->logicalIndex(v);
+        QVERIFY(moved > 0);
+        h->moveSection(h->visualIndex(moved), 0);
+        h->resizeSection(moved, 177);
+        answer(QMessageBox::Yes);
+        rightClick();
+        QCOMPARE(asked, QStringList{settings::message(msg::SerienAktuellReihenfolgeSpeichern)});
+        QCOMPARE(savedFront("AktSerChar"), columns.at(moved) + QStringLiteral("/177"));
+
+        // The issued numbers: their own question, "Nein" saves nothing.
+        w.setView(serials::SerialView::Issued);
+        QCOMPARE(w.grid()->layoutKey(), QStringLiteral("AltSerChar"));
+        answer(QMessageBox::No);
+        rightClick();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked.at(1), settings::message(msg::SerienAusgebuchtReihenfolgeSpeichern));
+        QVERIFY(savedFront("AltSerChar").isEmpty());
+
+        // Back to the numbers in stock: their layout again.
+        w.setView(serials::SerialView::InStock);
+        const int logical = w.grid()->lazyModel()->columnIndex(columns.at(moved));
+        QCOMPARE(h->visualIndex(logical), 0);
+        QCOMPARE(h->sectionSize(logical), 177);
     }
 };
 
