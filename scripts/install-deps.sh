@@ -15,8 +15,9 @@ PACKAGES=(
   mariadb-server mariadb-client
   # virtual display, fonts, tools used by tests
   xvfb xauth fonts-dejavu-core poppler-utils bc procps
-  # readers of the report tests: xlsx (zip), barcodes, HTML/MHTML (python3 html.parser, email)
-  unzip zbar-tools python3
+  # readers of the report tests: xlsx (zip), barcodes, HTML/MHTML (python3 html.parser, email),
+  # RTF and HTML opened by LibreOffice headless
+  unzip zbar-tools python3 libreoffice-writer-nogui
 )
 
 missing=()

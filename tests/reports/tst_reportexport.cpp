@@ -1,7 +1,8 @@
 // The exporters, each file read back by a reader of its own kind: pdftotext for PDF, the
 // zip archive's XML for xlsx, iconv for Windows-1252 text, QXmlStreamReader for XML,
-// Python's html.parser and email package for HTML and MHTML, zbarimg for barcodes.
-// RTF is checked by its structure and a small reader of its text (no RTF reader is installed).
+// Python's html.parser and email package for HTML and MHTML, zbarimg for barcodes; RTF by
+// its structure and a small reader of its text. RTF and HTML are also opened by LibreOffice
+// (headless, converted to text).
 #include "reports/export.h"
 #include "reports/values.h"
 #include "reporttestutil.h"
@@ -12,8 +13,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 using namespace tolvex::reports;
@@ -359,6 +362,51 @@ for row in p.rows: print('|'.join(row))
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Mutter <M4> & Scheibe, Preis in €")));
         QVERIFY(text.contains(QStringLiteral("Artikel-Stammdaten")));
+    }
+
+    // RTF and HTML opened by LibreOffice (headless, converted to text): every value of the
+    // data, rows in order.
+    void libreOffice_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("RTF") << QStringLiteral("RTF") << QStringLiteral("lo.rtf");
+        QTest::newRow("HTML") << QStringLiteral("HTML") << QStringLiteral("lo.htm");
+    }
+    void libreOffice() {
+        QFETCH(QString, format);
+        QFETCH(QString, file);
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("soffice (LibreOffice, package libreoffice-writer-nogui) is not installed");
+        const Outcome o = exportTo(format, file);
+        QVERIFY2(o.ok(), qPrintable(o.message));
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString err = run(QStringLiteral("soffice"),
+                                {QStringLiteral("--headless"),
+                                 QStringLiteral("-env:UserInstallation=") +
+                                     QUrl::fromLocalFile(out.filePath(QStringLiteral("profil"))).toString(),
+                                 QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                                 QStringLiteral("--outdir"), out.path(), m_dir.filePath(file)});
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QFile txt(out.filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".txt")));
+        QVERIFY2(txt.open(QIODevice::ReadOnly), qPrintable(txt.fileName()));
+        QString text = QString::fromUtf8(txt.readAll());
+        text.remove(QChar(0xFEFF));
+        int at = text.indexOf(QStringLiteral("Artikel-Stammdaten"));
+        QVERIFY2(at >= 0, qPrintable(text));
+        const QStringList expected = {
+            QStringLiteral("Artikelnummer"),   QStringLiteral("Lieferzeit/Tage"),
+            QStringLiteral("A-100"),           QStringLiteral("Schraube Größe M4 \"Edelstahl\"; für Außen"),
+            QStringLiteral("1.234,50"),        QStringLiteral("05.03.2024"),
+            QStringLiteral("B-200"),           QStringLiteral("Mutter <M4> & Scheibe, Preis in €"),
+            QStringLiteral("-2,25"),           QStringLiteral("C-300"),
+            QStringLiteral("Dübel ÄÖÜ äöü ß"), QStringLiteral("0,00"),
+            QStringLiteral("31.12.2023"),      QStringLiteral("14")};
+        for (const QString& e : expected) { // in this order
+            const int next = text.indexOf(e, at);
+            QVERIFY2(next >= 0, qPrintable(e + QStringLiteral(" fehlt (oder steht zu früh) in:\n") + text));
+            at = next + int(e.size());
+        }
     }
 
     // A failure leaves no file, or the earlier file unchanged, and nothing half-written.
