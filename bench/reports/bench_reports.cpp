@@ -5,10 +5,20 @@
 // between the two (streaming: about 0); the text export against writing the same rows
 // directly with QFile.
 //
+// With TOLVEX_BENCH_DATEN (an installation filled by demo-gross, see bench/README.md) also
+// the real articles of that database through the export window's path (exportData with the
+// statement of "Artikel-Stammdaten") for TXT, XLS and PDF, against reading the same statement
+// directly (every value of every row); RESULT lines with the medians and the ratio.
+//
 //   bench_reports                 all measurements (needs TOLVEX_SOURCE_DIR or ./reports)
 //   bench_reports FORMAT ROWS     one export (used by the above)
+//   bench_reports --nur-datenbank only the pass over the database's articles
+//   bench_reports DB FORMAT       one export of the database's articles (BARE: read only)
+#include "app/session.h"
+#include "app/startconfig.h"
 #include "reports/catalogue.h"
 #include "reports/export.h"
+#include "reports/steuerung.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -17,8 +27,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -126,16 +140,81 @@ int runOne(const QString& format, qint64 rows) {
     return 0;
 }
 
+// One pass over the articles of the installation in TOLVEX_BENCH_DATEN in this process:
+// the export of "Artikel-Stammdaten" as the export window does it, or (BARE) the same
+// statement read directly. Prints "seconds peakKb rows cpu".
+int runDatabase(const QString& format) {
+    const long idle = peakKb();
+    tolvex::app::StartOptions o;
+    o.folders.program = QDir(qEnvironmentVariable("TOLVEX_BENCH_DATEN")).absolutePath();
+    o.folders.shared = tolvex::app::sharedDataFolder();
+    o.connectionPrefix = QStringLiteral("benchreports");
+    o.openCustomerModule = false;
+    std::unique_ptr<tolvex::app::Session> session;
+    try {
+        session = tolvex::app::Session::start(o);
+    } catch (const tolvex::app::StartError& e) {
+        std::fprintf(stderr, "%s: %s %s\n", qPrintable(o.folders.program), qPrintable(e.messageKey),
+                     qPrintable(e.detail));
+        return 1;
+    }
+    const QString caption = QStringLiteral("Artikel-Stammdaten");
+    const QString statement = defaultListStatement(caption, session->baseArticleQuery());
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
+    const std::clock_t cpu = std::clock();
+    qint64 rows = 0;
+    if (format == QLatin1String("BARE")) {
+        QSqlQuery q(session->lager().database());
+        q.setForwardOnly(true);
+        if (!q.exec(statement)) {
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            return 1;
+        }
+        const int n = q.record().count();
+        qint64 touched = 0;
+        while (q.next()) {
+            ++rows;
+            for (int c = 0; c < n; ++c)
+                touched += q.value(c).isNull() ? 0 : 1;
+        }
+        if (touched < 0)
+            return 1;
+    } else {
+        DataExportRequest r;
+        r.db = session->lager().database();
+        r.statement = statement;
+        r.dataCaption = caption;
+        r.layoutProject = QStringLiteral("ExportStammLis.lst");
+        r.exporter = format;
+        r.filePath = dir.filePath(QStringLiteral("export.") + format.toLower());
+        r.projectFolder = reportsFolder();
+        const DataExportResult result = exportData(r, {}, nullptr);
+        if (result.status != DataExportStatus::Done) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(format), qPrintable(result.message));
+            return 1;
+        }
+        QSqlQuery count(session->lager().database());
+        if (count.exec(QStringLiteral("SELECT COUNT(*) FROM Stammdaten")) && count.next())
+            rows = count.value(0).toLongLong();
+    }
+    std::printf("%.3f %ld %lld %.3f\n", t.elapsed() / 1000.0, peakKb() - idle, static_cast<long long>(rows),
+                double(std::clock() - cpu) / CLOCKS_PER_SEC);
+    return 0;
+}
+
 struct Measure {
     double seconds = 0; // wall clock
     double cpu = 0;     // processor time of the process (the machine is shared)
     long kb = 0;
-    int pages = 0;
+    int pages = 0; // pages of a PDF; rows for the database pass
 };
 
-Measure runMeasured(const QString& format, qint64 rows) {
+Measure runMeasured(const QString& format, qint64 rows, const QString& dbFormat = {}) {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {format, QString::number(rows)});
+    p.start(QCoreApplication::applicationFilePath(),
+            {format, dbFormat.isEmpty() ? QString::number(rows) : dbFormat});
     p.waitForFinished(-1);
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
     if (p.exitCode() != 0 || parts.size() < 4) {
@@ -145,6 +224,45 @@ Measure runMeasured(const QString& format, qint64 rows) {
     return {parts[0].toDouble(), parts[3].toDouble(), parts[1].toLong(), parts[2].toInt()};
 }
 
+double median(QList<double> v) {
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The pass over the database's articles: each export and the bare read in processes of their
+// own, `runs` times each; wall-clock medians (the database server's work is not in the
+// process's processor time).
+void databasePass() {
+    const int runs = qEnvironmentVariable("TOLVEX_BENCH_GROESSE") == QLatin1String("gross") ? 3 : 5;
+    const QString backend = qEnvironmentVariable("TOLVEX_TEST_BACKEND");
+    auto measure = [runs](const QString& format, Measure* last) {
+        QList<double> times;
+        for (int i = 0; i < runs; ++i) {
+            *last = runMeasured(QStringLiteral("DB"), 0, format);
+            if (last->seconds <= 0)
+                return 0.0;
+            times << last->seconds;
+        }
+        return median(times) * 1000;
+    };
+    Measure bareLast;
+    const double bare = measure(QStringLiteral("BARE"), &bareLast);
+    std::printf("\nArtikel der Datenbank %s (%d Artikel, Backend %s), Median aus %d Läufen:\n",
+                qPrintable(qEnvironmentVariable("TOLVEX_BENCH_DATEN")), bareLast.pages,
+                qPrintable(backend.isEmpty() ? QStringLiteral("embedded") : backend), runs);
+    std::printf("%-7s %12s %12s %8s %12s\n", "Format", "ms", "ms direkt", "Faktor", "RSS (MB)");
+    for (const char* f : {"TXT", "XLS", "PDF"}) {
+        Measure last;
+        const double ms = measure(QString::fromLatin1(f), &last);
+        std::printf("%-7s %12.1f %12.1f %8.2f %12.1f\n", f, ms, bare, bare > 0 ? ms / bare : 0.0,
+                    last.kb / 1024.0);
+        std::printf("RESULT;reports;Export %s Artikel der Datenbank;%s;%.1f;%.1f;%.2f\n", f,
+                    qPrintable(backend), ms, bare, bare > 0 ? ms / bare : 0.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +270,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("--nur-datenbank")) {
+        databasePass();
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("DB"))
+        return runDatabase(args[2]);
     if (args.size() == 3)
         return runOne(args[1], args[2].toLongLong());
 
@@ -186,5 +310,7 @@ int main(int argc, char** argv) {
         full.pages, full.cpu, full.seconds, full.pages ? full.cpu * 1000 / full.pages : 0.0, full.kb / 1024.0,
         half.pages, half.cpu, half.kb / 1024.0, half.cpu > 0 ? full.cpu / half.cpu : 0.0,
         (full.kb - half.kb) / 1024.0);
+    if (!qEnvironmentVariableIsEmpty("TOLVEX_BENCH_DATEN"))
+        databasePass();
     return 0;
 }
