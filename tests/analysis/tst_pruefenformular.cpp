@@ -7,7 +7,6 @@
 #include "testdb.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,7 +44,7 @@ private slots:
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, &w, [&] {
             auto* f = w.findChild<ui::PruefenFormular*>(QStringLiteral("PruefenFormular"));
-            if (f && QApplication::activeModalWidget() == f && !f->reportText().isEmpty()) {
+            if (f && f->isVisible() && f->testAttribute(Qt::WA_ShowModal) && !f->reportText().isEmpty()) {
                 shown = f->reportText();
                 poll.stop();
                 f->reject();
