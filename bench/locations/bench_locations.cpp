@@ -7,6 +7,7 @@
 // Prints medians and ratios; asserts nothing.
 //
 //   bench_locations [--locations N] [--articles N] [--runs N]
+// (--articles defaults to 100,000 when TOLVEX_BENCH_GROESSE is "gross", else 2,000)
 
 #include "db/query.h"
 #include "locations/choicelist.h"
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int locations = argValue(args, QStringLiteral("--locations"), 20000);
-    const int articles = argValue(args, QStringLiteral("--articles"), 2000);
+    // bench/run --gross: the articles of a real warehouse, whose location rows the choice lists
+    // must look past.
+    const bool gross = qEnvironmentVariable("TOLVEX_BENCH_GROESSE") == QLatin1String("gross");
+    const int articles = argValue(args, QStringLiteral("--articles"), gross ? 100000 : 2000);
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), 7));
 
     test::TestInstallation inst;
