@@ -6,6 +6,7 @@
 #include "testdb.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -153,6 +154,19 @@ private slots:
     }
 
     // The indexes switched off for the load are all on again.
+    // Up to the largest supplier count: names stay unique within the column's 30 characters, as
+    // the databases compare them (trailing blanks ignored; MariaDB ignores case as well).
+    void supplierNamesStayUnique() {
+        QSet<QString> seen;
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = app::bulkSupplierName(i);
+            QVERIFY2(name.size() <= 30, qPrintable(name));
+            const QString key = name.trimmed().toLower();
+            QVERIFY2(!seen.contains(key), qPrintable(QStringLiteral("%1: %2").arg(i).arg(name)));
+            seen.insert(key);
+        }
+    }
+
     void indexesAreBack() { QCOMPARE(activeIndexes(m_lager), m_indexesBefore); }
 
     // A second run on the filled database writes nothing.

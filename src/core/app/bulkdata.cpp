@@ -654,7 +654,6 @@ private:
         return day < 0 ? QVariant(QMetaType(QMetaType::QDateTime)) : QVariant(m_days.at(day));
     }
     const QString& timeText(int sec) const { return m_times.at(size_t(sec)); }
-    QString supplierName(int i) const;
     QString customerNumber(int i) const { return QString::number(10001 + i); }
     QString customerName(int i) const;
     QString articleText(const Article& a, int line) const;
@@ -693,14 +692,6 @@ private:
     QHash<int, int> m_openOrders; // customer -> index in m_orders of the day
     std::vector<Order> m_orders;
 };
-
-QString Generator::supplierName(int i) const {
-    const int f = int(kFirmen.size()), o = int(kOrte.size());
-    QString n = L(kFirmen[size_t(i % f)]) + QLatin1Char(' ') + L(kOrte[size_t((i / f) % o)]);
-    if (i >= f * o)
-        n += QLatin1Char(' ') + QString::number(i / (f * o) + 1);
-    return n.left(30);
-}
 
 QString Generator::customerName(int i) const {
     if (i % 3 == 0)
@@ -864,7 +855,7 @@ void Generator::writeSuppliers() {
                       QStringLiteral("EIGENE_KDNR")});
     for (int i = 0; i < m_supplierCount; ++i) {
         const QString ort = L(kOrte[size_t(i % kOrte.size())]);
-        ins.add({i + 1, supplierName(i), L(kRechtsform[size_t(i % kRechtsform.size())]),
+        ins.add({i + 1, bulkSupplierName(i), L(kRechtsform[size_t(i % kRechtsform.size())]),
                  L(kStrassen[size_t(i % kStrassen.size())]) + QLatin1Char(' ') + QString::number(1 + i % 80),
                  lpad(10000 + (i * 7919) % 89999, 5), ort, QStringLiteral("Deutschland"),
                  QStringLiteral("0%1 %2").arg(200 + i % 700).arg(100000 + (i * 104729) % 899999),
@@ -979,7 +970,7 @@ void Generator::receipt(int ai, int day, int sec) {
     m_eingang->add({a.nr, m_days[size_t(day)], timeText(sec), qtyValue(qty), 0, m_locLager[size_t(loc)],
                     m_locName[size_t(loc)], qtyValue(a.total), L(kSachbearbeiter[size_t(m_rng.below(7))]),
                     bemerkung, QVariant(QMetaType(QMetaType::QString)), nr, double(price) / 100.0,
-                    a.supplier + 1, supplierName(a.supplier)});
+                    a.supplier + 1, bulkSupplierName(a.supplier)});
     m_batches->count();
 
     if (a.serial) {
@@ -1417,7 +1408,7 @@ void Generator::writeArticles() {
         const QDate created = m_first.addDays(-1 - (a.variant % 400));
         const double mindest = double(a.lotSize);
         const double pal = a.vePaletten > 0 ? std::ceil(double(a.total) / 1000.0 / a.vePaletten) : 0.0;
-        const QString sup = supplierName(a.supplier);
+        const QString sup = bulkSupplierName(a.supplier);
         stamm.add({a.nr,
                    articleText(a, 1),
                    articleText(a, 2),
@@ -1468,7 +1459,7 @@ void Generator::writeArticles() {
         batches.count();
         if (a.variant % 5 == 0 && m_supplierCount > 1) {
             const int second = (a.supplier + 1 + a.variant % (m_supplierCount - 1)) % m_supplierCount;
-            pool.add({a.nr, second + 1, supplierName(second), amountText(a.ek + a.ek / 20), 7, 5.0,
+            pool.add({a.nr, second + 1, bulkSupplierName(second), amountText(a.ek + a.ek / 20), 7, 5.0,
                       QStringLiteral("X-%1").arg(a.nr)});
             batches.count();
         }
@@ -1654,6 +1645,17 @@ BulkResult fillBulkData(const db::Connection& lager, const db::Connection* kunde
                         const BulkOptions& options) {
     Generator g(lager, kunden, options);
     return g.run();
+}
+
+QString bulkSupplierName(int i) {
+    const int f = int(kFirmen.size()), o = int(kOrte.size());
+    const QString n = L(kFirmen[size_t(i % f)]) + QLatin1Char(' ') + L(kOrte[size_t((i / f) % o)]);
+    if (i < f * o)
+        return n.left(30);
+    // The counter must survive the cut to the column's 30 characters, or names repeat (and the
+    // database ignores the trailing blank a cut may leave).
+    const QString suffix = QLatin1Char(' ') + QString::number(i / (f * o) + 1);
+    return n.left(30 - suffix.size()).trimmed() + suffix;
 }
 
 } // namespace tolvex::app

@@ -61,4 +61,8 @@ struct BulkResult {
 BulkResult fillBulkData(const db::Connection& lager, const db::Connection* kunden,
                         const BulkOptions& options);
 
+// The generator's supplier name number i (from 0): unique for every i within the 30 characters
+// of Lieferanten.NAME1.
+QString bulkSupplierName(int i);
+
 } // namespace tolvex::app
