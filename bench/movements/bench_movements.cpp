@@ -24,6 +24,7 @@
 #include "locations/locationtext.h"
 #include "movements/issue.h"
 #include "movements/receipt.h"
+#include "movements/reversal.h"
 #include "movements/transfer.h"
 #include "testdb.h"
 
@@ -328,6 +329,84 @@ public:
         (void)total;
     }
 
+    // The newest row of one journal for the article as the reversal reads it: the first rows in
+    // the order of the journal's descending index, up to the first change of date and time.
+    struct Newest {
+        qint64 id = 0;
+        QDateTime datum;
+        QString uhrzeit;
+        int lager = 0;
+        QString ort;
+        double menge = 0;
+        QDateTime vorher;
+        bool found = false;
+    };
+    Newest newest(const char* table, const QString& a) {
+        QSqlQuery q =
+            run(db::dialect::firstRows(
+                    m_c.dialect(),
+                    QStringLiteral(
+                        "SELECT ID, ARTIKELNUMMER, LAGER, LAGERORT, LIEFERMENGE, LIEFERDATUM, UHRZEIT, "
+                        "AKTGESAMTLAGERBESTAND FROM %1 WHERE ARTIKELNUMMER = ? ORDER BY "
+                        "ARTIKELNUMMER DESC, LIEFERDATUM DESC, UHRZEIT DESC")
+                        .arg(QLatin1String(table)),
+                    1000),
+                {a});
+        Newest n;
+        while (q.next()) {
+            const QDateTime d = q.value(QStringLiteral("LIEFERDATUM")).toDateTime();
+            const QString t = q.value(QStringLiteral("UHRZEIT")).toString();
+            if (n.found && (d != n.datum || t != n.uhrzeit)) {
+                n.vorher = d;
+                break;
+            }
+            const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
+            if (n.found && id < n.id)
+                continue;
+            n = {id,
+                 d,
+                 t,
+                 q.value(QStringLiteral("LAGER")).toInt(),
+                 q.value(QStringLiteral("LAGERORT")).toString(),
+                 q.value(QStringLiteral("LIEFERMENGE")).toDouble(),
+                 {},
+                 true};
+        }
+        return n;
+    }
+    // The reversal of the article's newest movement, a receipt booked just before: the row read
+    // before the question, then under the locks again, article and location row put back, the
+    // journal row deleted by its ID.
+    void storno(const Pair& p) {
+        newest("Eingang", p.artikel);
+        newest("Ausgang", p.artikel);
+        m_db.transaction();
+        const auto [total, stored] = lockArticle(p.artikel, "LETZTER_WE");
+        const auto rows = lockRows(p.artikel, "EINGANGSDATUM");
+        const Newest n = newest("Eingang", p.artikel);
+        newest("Ausgang", p.artikel);
+        if (!n.found) {
+            m_db.rollback();
+            std::fprintf(stderr, "bare storno: no receipt of %s\n", qPrintable(p.artikel));
+            return;
+        }
+        run(QStringLiteral(
+                "UPDATE Stammdaten SET LAGERBESTAND = ?, LAGERBESTAND_PALETTEN = ?, LETZTER_WE = ? "
+                "WHERE Artikelnummer = ?"),
+            {total - n.menge, 0.0, n.vorher, p.artikel});
+        read(
+            QStringLiteral("SELECT COUNT(*) FROM Eingang WHERE (ARTIKELNUMMER = ?) and (LIEFERDATUM = ?) and "
+                           "(LAGER = ?) and (LAGERORT = ?) and (ID <> ?)"),
+            {p.artikel, n.datum, n.lager, n.ort, n.id});
+        run(QStringLiteral(
+                "UPDATE Lagerorte SET LAGERORTBESTAND = ? WHERE (ARTIKELNUMMER = ?) and (LAGER = ?) "
+                "and (LAGERORT = ?)"),
+            {rows.value(n.ort).first - n.menge, p.artikel, n.lager, n.ort});
+        run(QStringLiteral("DELETE FROM Eingang WHERE (ID = ?) and (ARTIKELNUMMER = ?)"), {n.id, p.artikel});
+        m_db.commit();
+        (void)stored;
+    }
+
 private:
     const db::Connection& m_c;
     QSqlDatabase m_db;
@@ -424,6 +503,16 @@ void measureBookings(app::Session& s, qint64 journal, int bookings) {
             failed(bookReceipt(s, asker, in, flow));
         },
         [&](const Pair& p) { bare.receipt(p); });
+    // Reversal right after the receipts: each article's newest movement is the receipt just booked.
+    const Measured storno = measure(
+        bookings, list,
+        [&](const Pair& p) {
+            const StornoResult r =
+                stornieren(s.lager(), locations::releasePolicy(s.settings()), asker, p.artikel);
+            if (r.outcome != StornoOutcome::Reversed)
+                std::fprintf(stderr, "core storno: %s %s\n", qPrintable(p.artikel), qPrintable(r.detail));
+        },
+        [&](const Pair& p) { bare.storno(p); });
     const Measured issue = measure(
         bookings, list,
         [&](const Pair& p) {
@@ -448,7 +537,8 @@ void measureBookings(app::Session& s, qint64 journal, int bookings) {
         },
         [&](const Pair& p) { bare.transfer(p); });
     std::printf("  %-14s %10s %10s %7s\n", "booking", "core ms", "bare ms", "ratio");
-    for (const auto& [name, m] : {std::pair{"receipt", receipt}, {"issue", issue}, {"transfer", transfer}}) {
+    for (const auto& [name, m] :
+         {std::pair{"receipt", receipt}, {"reversal", storno}, {"issue", issue}, {"transfer", transfer}}) {
         std::printf("  %-14s %10.3f %10.3f %7.2f\n", name, m.core, m.bare, m.bare > 0 ? m.core / m.bare : 0);
         std::printf("RESULT;movements;%s (%lld journal rows);%s;%.3f;%.3f;%.2f\n", name,
                     static_cast<long long>(journal), qPrintable(test::backendName(test::backendUnderTest())),
