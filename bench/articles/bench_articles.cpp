@@ -6,12 +6,17 @@
 //     the same statement directly and reading the rows the model fetched;
 //  2. moving from article to article in the main window (navigator "next": the grid row moves,
 //     the page "Artikel" reads and shows the article, the linked lists re-read), against issuing
-//     the statements behind it directly: the article row and its location rows.
+//     the statements behind it directly: the article row and its location rows;
+//  3. a filter of the article list (the shelf-life monitoring) and its first screen, against its
+//     statement issued directly;
+//  4. the step-through search of the article grid ("Suchen" on a description found in row 5,000),
+//     against reading the same statement's rows directly until the hit.
 // Prints medians and ratios; asserts nothing.
 //
 //   bench_articles [--articles N] [--locations N] [--moves N] [--runs N]
 
 #include "articles/articlelist.h"
+#include "articles/gridsearch.h"
 #include "artikelseite.h"
 #include "db/query.h"
 #include "hauptformular.h"
@@ -51,8 +56,8 @@ void fill(const db::Connection& c, int articles, int locations) {
     a.prepare(QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, "
                              "ARTIKELBEZEICHNUNG2, GRUPPE, MENGENEINHEIT, "
                              "EK_EURO, VK_EURO, LAGERBESTAND, MINDESTBESTAND, VERPACKUNGSEINHEIT, "
-                             "ARTIKEL_ANGELEGT, FREIFELD1) VALUES "
-                             "(:P1, :P2, :P3, :P4, 'Stück', :P5, :P6, :P7, 5, 1, :P8, :P9)"));
+                             "ARTIKEL_ANGELEGT, FREIFELD1, VORLAGE_TERMIN) VALUES "
+                             "(:P1, :P2, :P3, :P4, 'Stück', :P5, :P6, :P7, 5, 1, :P8, :P9, :P10)"));
     db::Query l(c, QStringLiteral("bench"));
     l.prepare(QStringLiteral("INSERT INTO Lager (LAGER, LAGERORT, GESPERRT) VALUES (1, :P1, 'N')"));
     db::Query r(c, QStringLiteral("bench"));
@@ -72,6 +77,10 @@ void fill(const db::Connection& c, int articles, int locations) {
             .bind(QStringLiteral("P7"), double(i % 2 ? 3 : 10))
             .bind(QStringLiteral("P8"), day)
             .bind(QStringLiteral("P9"), QStringLiteral("F%1").arg(i % 11))
+            // every 50th article has a shelf-life date, spread over 2024
+            .bind(QStringLiteral("P10"),
+                  i % 50 == 0 ? QVariant(QDateTime(QDate(2024, 1, 1).addDays(i / 50 % 365), QTime(0, 0)))
+                              : QVariant())
             .exec();
         const int rows = 1 + i % 2;
         for (int k = 0; k < rows; ++k)
@@ -204,6 +213,82 @@ int main(int argc, char** argv) {
                     qPrintable(test::backendName(inst.backend())), median(program), median(bare),
                     median(program) / median(bare));
         std::printf("  (a move of the program is what a user waits for after pressing the key)\n");
+    }
+    // 3. A filter of the article list: the shelf-life monitoring.
+    {
+        const int screenRows = 40;
+        const QDate chosen(2024, 6, 1);
+        std::vector<double> program, bare;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            articles::ArticleListModel model(*session);
+            model.openShelfLifeFilter(chosen);
+            for (int row = 0; row < std::min(screenRows, model.rowCount()); ++row)
+                for (int col = 0; col < model.columnCount(); ++col)
+                    model.data(model.index(row, col));
+            program.push_back(t.nsecsElapsed() / 1e6);
+
+            t.restart();
+            const articles::ListFilter f =
+                articles::shelfLifeFilter(chosen, articles::shelfLifeLeadDays(session->settings()));
+            QSqlQuery q(session->lager().database());
+            q.prepare(f.statement);
+            for (int i = 0; i < f.values.size(); ++i)
+                q.bindValue(i, f.values.at(i));
+            q.exec();
+            for (int row = 0; row < screenRows && q.next(); ++row)
+                for (int col = 0; col < q.record().count(); ++col)
+                    q.value(col);
+            bare.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("\nFilter (shelf-life monitoring), first screen\n");
+        std::printf("  program  median %8.3f ms\n  bare     median %8.3f ms\n  ratio    %8.2f\n",
+                    median(program), median(bare), median(program) / median(bare));
+        std::printf("RESULT;articles;Filter Haltbarkeit erste Seite;%s;%.3f;%.3f;%.2f\n",
+                    qPrintable(test::backendName(inst.backend())), median(program), median(bare),
+                    median(program) / median(bare));
+    }
+
+    // 4. Step-through search in the article grid for a description in row 5,000.
+    {
+        const int target = std::min(5000, articles - 1);
+        const QString term = QStringLiteral("Artikel Nummer %1").arg(target);
+        std::vector<double> program, bare;
+        int found = -1;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            articles::ArticleListModel model(*session);
+            model.reload();
+            const int field = model.record().indexOf(QStringLiteral("ARTIKELBEZEICHNUNG1"));
+            articles::GridSearch search;
+            search.term = term;
+            search.partial = false;
+            search.field = field;
+            for (int c = 0; c < model.columnCount(); ++c)
+                search.fields << c;
+            const std::optional<articles::GridHit> hit = articles::searchGrid(model, search);
+            found = hit ? hit->row : -1;
+            program.push_back(t.nsecsElapsed() / 1e6);
+
+            t.restart();
+            QSqlQuery q(session->lager().database());
+            q.setForwardOnly(true);
+            q.prepare(session->baseArticleQuery() + QStringLiteral(" ORDER BY ARTIKELNUMMER"));
+            q.exec();
+            const int col = q.record().indexOf(QStringLiteral("ARTIKELBEZEICHNUNG1"));
+            while (q.next())
+                if (q.value(col).toString().toUpper() == term.toUpper())
+                    break;
+            bare.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("\nStep-through search for \"%s\" (hit in row %d)\n", qPrintable(term), found);
+        std::printf("  program  median %8.3f ms\n  bare     median %8.3f ms\n  ratio    %8.2f\n",
+                    median(program), median(bare), median(program) / median(bare));
+        std::printf("RESULT;articles;Suchen Zeile %d;%s;%.3f;%.3f;%.2f\n", target,
+                    qPrintable(test::backendName(inst.backend())), median(program), median(bare),
+                    median(program) / median(bare));
     }
     return 0;
 }
