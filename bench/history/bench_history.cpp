@@ -251,7 +251,9 @@ Timing measure(app::Session& s, MovementHistory& h, HistoryState state, const QS
         t.restart();
         for (Journal j : kJournals)
             runBare(s.lager(),
-                    historyStatement(j, state.scope == Scope::Alle ? QString() : art, state, today), kScreen);
+                    historyStatement(j, state.scope == Scope::Alle ? QString() : art, state, today, {},
+                                     s.lager().dialect()),
+                    kScreen);
         bare.push_back(t.nsecsElapsed() / 1e6);
     }
     return {median(prog), median(bare), rows};
@@ -316,7 +318,7 @@ void measureWindow(app::Session& s, int runs, const QDate& today) {
         }
         t.restart();
         for (Journal j : kJournals)
-            runBare(s.lager(), historyStatement(j, art, one, today), kScreen);
+            runBare(s.lager(), historyStatement(j, art, one, today, {}, s.lager().dialect()), kScreen);
         if (r >= 0)
             bare.push_back(t.nsecsElapsed() / 1e6);
     }

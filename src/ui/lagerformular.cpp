@@ -442,7 +442,8 @@ void LagerFormular::refreshMovements() {
     }
     const auto kind = analysis::LocationMovements(std::max(0, m_movementKind->currentIndex()));
     const analysis::Journal journal = analysis::journalOf(kind);
-    const analysis::Statement st = analysis::locationMovementStatement(kind, ref.lager, ref.ort);
+    const analysis::Statement st =
+        analysis::locationMovementStatement(kind, ref.lager, ref.ort, m_session.lager().dialect());
     m_movements->setCaptions(analysis::captionsOf(journal, m_session.settings()));
     m_movements->setStatement(m_session.lager(), st.sql, st.params);
     const QStringList columns = m_movements->columnNames();

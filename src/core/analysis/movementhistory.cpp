@@ -184,15 +184,21 @@ QString sortTerms(Journal journal, SortOrder sort) {
     return terms.join(QLatin1Char(','));
 }
 
+// The select keyword with MariaDB's hint to join in the order written: the journal first.
+static QString selectJournalFirst(db::Dialect dialect) {
+    return dialect == db::Dialect::MySql ? QStringLiteral("SELECT STRAIGHT_JOIN ")
+                                         : QStringLiteral("SELECT ");
+}
+
 Statement historyStatement(Journal journal, const QString& artikelnummer, const HistoryState& state,
-                           const QDate& today, const QStringList& sortColumns) {
+                           const QDate& today, const QStringList& sortColumns, db::Dialect dialect) {
     const QString j = tableOf(journal);
     const QString d = j + QLatin1Char('.') + dateColumnOf(journal);
     Statement st;
     // The journal drives the join (an outer join fixes that order on Firebird, whose optimizer would
     // otherwise read the smaller article table first and sort the whole journal); the condition
     // on the article keeps the rows of the inner join.
-    st.sql = QStringLiteral("SELECT ") + selectList(journal) + QStringLiteral(" FROM ") + j +
+    st.sql = selectJournalFirst(dialect) + selectList(journal) + QStringLiteral(" FROM ") + j +
              QStringLiteral(" LEFT JOIN Stammdaten ON ") + j +
              QStringLiteral(".ARTIKELNUMMER = Stammdaten.ARTIKELNUMMER");
     QStringList where = {QStringLiteral("(Stammdaten.ARTIKELNUMMER IS NOT NULL)")};
@@ -247,7 +253,8 @@ Journal journalOf(LocationMovements kind) {
     return Journal::Umbuch;
 }
 
-Statement locationMovementStatement(LocationMovements kind, int lager, const QString& lagerort) {
+Statement locationMovementStatement(LocationMovements kind, int lager, const QString& lagerort,
+                                    db::Dialect dialect) {
     const Journal journal = journalOf(kind);
     const QString j = tableOf(journal);
     // The location's columns lead the keys, so that the journal's location index serves both
@@ -257,7 +264,7 @@ Statement locationMovementStatement(LocationMovements kind, int lager, const QSt
                                                                            : SortOrder::EingangsLagerort);
     Statement st;
     st.sql =
-        QStringLiteral("SELECT ") + selectList(journal) + QStringLiteral(" FROM ") + j +
+        selectJournalFirst(dialect) + selectList(journal) + QStringLiteral(" FROM ") + j +
         QStringLiteral(" LEFT JOIN Stammdaten ON ") + j +
         QStringLiteral(".ARTIKELNUMMER = Stammdaten.ARTIKELNUMMER WHERE (Stammdaten.ARTIKELNUMMER IS NOT "
                        "NULL) AND (") +
@@ -353,7 +360,7 @@ void MovementHistory::apply(const HistoryState& state, const QString& currentArt
     m_article = state.scope == Scope::Alle ? QString()
                                            : (currentArticle.isNull() ? QStringLiteral("") : currentArticle);
     for (Journal j : kJournals) {
-        const Statement st = historyStatement(j, m_article, state, today);
+        const Statement st = historyStatement(j, m_article, state, today, {}, m_session.lager().dialect());
         model(j)->setStatement(m_session.lager(), st.sql, st.params);
     }
 }

@@ -94,8 +94,11 @@ QString sortTerms(Journal journal, SortOrder sort);
 // The statement of one grid. `artikelnummer` a null text: all articles; otherwise that article's
 // movements only (parameter :Artikelnummer; an empty text finds nothing). `sortColumns` replaces the choice's
 // keys by a fixed list of journal columns (the grouped reports), each sorted descending.
+// `dialect` of the connection that runs it: MariaDB is told to read the journal first (it would
+// otherwise read the article table first and sort the whole journal for the first screen).
 Statement historyStatement(Journal journal, const QString& artikelnummer, const HistoryState& state,
-                           const QDate& today, const QStringList& sortColumns = {});
+                           const QDate& today, const QStringList& sortColumns = {},
+                           db::Dialect dialect = db::Dialect::Firebird);
 
 // ---------------------------------------------------------------------------------------------
 // The movements at one storage location (page "Warenbewegungen" of the storage-locations window):
@@ -107,7 +110,8 @@ QStringList locationMovementChoices();
 Journal journalOf(LocationMovements kind);
 // The kind's journal rows at the location, joined with their articles; ordered by article and
 // then newest first, as the location indexes of the journals read them.
-Statement locationMovementStatement(LocationMovements kind, int lager, const QString& lagerort);
+Statement locationMovementStatement(LocationMovements kind, int lager, const QString& lagerort,
+                                    db::Dialect dialect = db::Dialect::Firebird);
 
 // Grid captions of the columns (journal columns from the settings' remark and number captions,
 // article columns as in the article list).
