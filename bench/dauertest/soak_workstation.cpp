@@ -15,6 +15,7 @@
 //                    --nr W --generation G --seed S --bis EPOCH_MS --protokoll FILE
 //                    --artikel A,B,... [--serien X,Y,...] --ort "1 | L1-R01-F01" [--ort ...]
 // The password comes from TOLVEX_SOAK_PASSWORD.
+#include "app/yesasker.h"
 #include "soakcommon.h"
 
 #include "app/session.h"
@@ -36,17 +37,6 @@ using namespace tolvex;
 using namespace tolvex::movements;
 
 namespace {
-
-class YesAsker : public app::Asker {
-public:
-    app::Answer ask(const app::Question&, bool* switchedOff) override {
-        if (switchedOff)
-            *switchedOff = false;
-        return app::Answer::Yes;
-    }
-    void inform(const QString&) override {}
-    void error(const QString&) override {}
-};
 
 // Appends whole lines to the protocol; each line is one write() of its own.
 class Protocol {
@@ -111,7 +101,7 @@ int main(int argc, char* argv[]) {
         if (s == Step::ArticleLocked)
             ++attemptsSeen;
     };
-    YesAsker asker;
+    app::YesAsker asker;
 
     for (qint64 n = 1; QDateTime::currentMSecsSinceEpoch() < bis; ++n) {
         const QString marker = QStringLiteral("SK%1.%2.%3").arg(nr).arg(generation).arg(n);

@@ -9,6 +9,7 @@
 //   bench_locations [--locations N] [--articles N] [--runs N]
 // (--articles defaults to 100,000 when TOLVEX_BENCH_GROESSE is "gross", else 2,000)
 
+#include "app/yesasker.h"
 #include "db/query.h"
 #include "locations/choicelist.h"
 #include "locations/generator.h"
@@ -30,17 +31,6 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
-
-class YesAsker : public app::Asker {
-public:
-    app::Answer ask(const app::Question&, bool* off) override {
-        if (off)
-            *off = false;
-        return app::Answer::Yes;
-    }
-    void inform(const QString&) override {}
-    void error(const QString&) override {}
-};
 
 void exec(const db::Connection& c, const QString& sql) {
     db::Query q(c, QStringLiteral("bench"));
@@ -83,7 +73,7 @@ int main(int argc, char** argv) {
 
     // 1. Generating.
     std::vector<double> gen, bare;
-    YesAsker yes;
+    app::YesAsker yes;
     const GeneratorPlan plan(block(1, locations));
     // The two take turns in going first, so that neither always meets the other's deleted rows.
     auto runGenerator = [&] {

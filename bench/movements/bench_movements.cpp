@@ -19,6 +19,7 @@
 
 #include "app/bulkdata.h"
 #include "app/session.h"
+#include "app/yesasker.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "locations/locationtext.h"
@@ -56,17 +57,6 @@ qint64 argValue(const QStringList& args, const QString& name, qint64 fallback) {
     const int i = int(args.indexOf(name));
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toLongLong() : fallback;
 }
-
-class YesAsker : public app::Asker {
-public:
-    app::Answer ask(const app::Question&, bool* off) override {
-        if (off)
-            *off = false;
-        return app::Answer::Yes;
-    }
-    void inform(const QString&) override {}
-    void error(const QString&) override {}
-};
 
 // An article with two unblocked rows whose locations are in the master and unblocked.
 struct Pair {
@@ -486,7 +476,7 @@ void measureBookings(app::Session& s, qint64 journal, int bookings) {
     FlowOptions flow;
     flow.confirm = false;
     flow.followUp = false;
-    YesAsker asker;
+    app::YesAsker asker;
     Bare bare(s.lager());
     auto failed = [](const Result& r) {
         if (!r.ok())

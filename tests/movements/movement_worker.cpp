@@ -4,6 +4,7 @@
 // Usage: movement_worker BACKEND HOST PORT DATABASE USER PRIVATE_FILE SEED OPERATIONS
 // (the password comes from TOLVEX_WORKER_PASSWORD).
 #include "app/session.h"
+#include "app/yesasker.h"
 #include "movements/choices.h"
 #include "movements/issue.h"
 #include "movements/receipt.h"
@@ -17,17 +18,6 @@ using namespace tolvex;
 using namespace tolvex::movements;
 
 namespace {
-
-class YesAsker : public app::Asker {
-public:
-    app::Answer ask(const app::Question&, bool* switchedOff) override {
-        if (switchedOff)
-            *switchedOff = false;
-        return app::Answer::Yes;
-    }
-    void inform(const QString&) override {}
-    void error(const QString&) override {}
-};
 
 db::Backend backendOf(const QString& name) {
     if (name == QLatin1String("fbserver"))
@@ -79,7 +69,7 @@ int main(int argc, char* argv[]) {
     flow.confirm = false;
     flow.followUp = false;
     flow.attempts = 20;
-    YesAsker asker;
+    app::YesAsker asker;
     int receipts = 0, issues = 0, transfers = 0, failed = 0, refused = 0;
 
     for (int i = 0; i < operations; ++i) {
