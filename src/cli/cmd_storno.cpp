@@ -31,8 +31,8 @@ int runStorno(Context& ctx) {
     case app::Answer::Yes:
         break;
     }
-    const movements::StornoResult r =
-        movements::stornieren(s.lager(), locations::releasePolicy(s.settings()), ctx.asker(), artikel);
+    const movements::StornoResult r = movements::stornieren(s.lager(), locations::releasePolicy(s.settings()),
+                                                            ctx.asker(), artikel, &s.changes());
     if (!r.detail.isEmpty())
         ctx.message(r.detail);
     switch (r.outcome) {

@@ -426,7 +426,7 @@ void WarenbewegungenFormular::stornieren() {
     GuiAsker asker(this);
     try {
         movements::stornieren(m_session.lager(), locations::releasePolicy(m_session.settings()), asker,
-                              currentArticle());
+                              currentArticle(), &m_session.changes());
     } catch (const app::QuestionUnanswered&) {
         return;
     }

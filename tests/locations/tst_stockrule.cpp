@@ -3,11 +3,14 @@
 #include "locfixture.h"
 #include "scriptedasker.h"
 #include "settings/messages.h"
+#include "stock/locationrows.h"
 
 #include <QTest>
 
 using namespace tolvex;
 using namespace tolvex::locations;
+using stock::applyStockChange;
+using stock::ChangeOutcome;
 using test::addRow;
 using test::day;
 using test::sql;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "changes.h"
 #include "db/connection.h"
 #include "startconfig.h"
 #include "systemsettings.h"
@@ -53,6 +54,9 @@ public:
     SettingsRow& rights() { return m_rights; }
     RunningNumbers numbers() const { return RunningNumbers(m_lager); }
 
+    // Announces committed changes (stock, location rows, journals) to the windows.
+    ChangeNotifier& changes() const { return m_changes; }
+
     int language() const { return 0; }
     // "TOLVEX Lager 2", with " (Lokal)" when the warehouse connection has no host.
     QString windowTitle() const;
@@ -84,6 +88,7 @@ private:
     SettingsRow m_settings;
     SettingsRow m_rights;
     QString m_baseArticleQuery;
+    mutable ChangeNotifier m_changes;
 };
 
 // The SELECT of the article list: all columns of Stammdaten but MEMO, without ORDER BY.

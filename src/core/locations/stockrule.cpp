@@ -54,54 +54,6 @@ QList<LocationRow> readRows(const db::Connection& conn, const QString& step, con
     return rows;
 }
 
-struct DateColumns {
-    QString date;
-    QString previous;
-};
-
-DateColumns dateColumns(Movement m) {
-    switch (m) {
-    case Movement::Receipt:
-        return {QStringLiteral("EINGANGSDATUM"), QStringLiteral("VORLETZTES_EINGANGSDATUM")};
-    case Movement::Issue:
-        return {QStringLiteral("AUSGANGSDATUM"), QStringLiteral("VORLETZTES_AUSGANGSDATUM")};
-    case Movement::TransferSource:
-    case Movement::TransferTarget:
-        break;
-    }
-    return {QStringLiteral("UMBUCHUNGSDATUM"), QStringLiteral("VORLETZTES_UMBUCHUNGSDATUM")};
-}
-
-QDate& storedDate(LocationRow& r, Movement m) {
-    switch (m) {
-    case Movement::Receipt:
-        return r.eingangsdatum;
-    case Movement::Issue:
-        return r.ausgangsdatum;
-    case Movement::TransferSource:
-    case Movement::TransferTarget:
-        break;
-    }
-    return r.umbuchungsdatum;
-}
-
-QDate& previousDate(LocationRow& r, Movement m) {
-    switch (m) {
-    case Movement::Receipt:
-        return r.vorletztesEingangsdatum;
-    case Movement::Issue:
-        return r.vorletztesAusgangsdatum;
-    case Movement::TransferSource:
-    case Movement::TransferTarget:
-        break;
-    }
-    return r.vorletztesUmbuchungsdatum;
-}
-
-QVariant timestamp(const QDate& d) {
-    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
-}
-
 qsizetype indexOf(const QList<LocationRow>& rows, const LocationKey& key) {
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (rows.at(i).key == key)
@@ -109,8 +61,12 @@ qsizetype indexOf(const QList<LocationRow>& rows, const LocationKey& key) {
     return -1;
 }
 
-// What the rule decides for a row that exists, before anything is written.
-enum class ZeroDecision { NotZero, Keep, Delete, NeedsAnswer };
+} // namespace
+
+QList<LocationRow> readLocationRows(const db::Connection& conn, const QString& step, const QString& artikel,
+                                    const QString& tail) {
+    return readRows(conn, step, artikel, tail);
+}
 
 ZeroDecision decideZero(ReleasePolicy policy, const StockChange& change, double newBestand) {
     if (newBestand != 0)
@@ -133,8 +89,6 @@ ZeroDecision decideZero(ReleasePolicy policy, const StockChange& change, double 
     }
     return ZeroDecision::NeedsAnswer;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -278,102 +232,6 @@ QList<LocationRow> lockArticleRows(const db::Connection& conn, const QString& ar
     return readRows(conn, cat().text(msgkey::BuchungFehlerLagerorte), artikelnummer,
                     QStringLiteral(" ORDER BY ARTIKELNUMMER, LAGER, LAGERORT") +
                         db::dialect::lockRows(conn.dialect()));
-}
-
-ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy, const StockChange& change,
-                               QList<LocationRow>& lockedRows, const ReleaseAnswers& answers) {
-    const QString step = change.stepText();
-    const DateColumns cols = dateColumns(change.movement);
-    const QString where =
-        QStringLiteral(" WHERE (ARTIKELNUMMER = :P1) and (LAGER = :P2) and (LAGERORT = :P3)");
-    auto bindKey = [&](db::Query& q) -> db::Query& {
-        return q.bind(QStringLiteral("P1"), change.key.artikelnummer)
-            .bind(QStringLiteral("P2"), change.key.lager)
-            .bind(QStringLiteral("P3"), change.key.ort);
-    };
-
-    ChangeOutcome out;
-    const qsizetype at = indexOf(lockedRows, change.key);
-    if (at < 0) {
-        if (!change.insertsWhenMissing())
-            throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
-        out.action = ChangeOutcome::Action::Inserted;
-        out.newBestand = roundQuantity(change.delta);
-        db::Query q(conn, step);
-        q.prepare(QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND, ") +
-                  cols.date + QStringLiteral(") VALUES (:P1, :P2, :P3, :P4, :P5)"));
-        bindKey(q)
-            .bind(QStringLiteral("P4"), out.newBestand)
-            .bind(QStringLiteral("P5"), timestamp(change.datum));
-        q.exec();
-        LocationRow r;
-        r.key = change.key;
-        r.bestand = out.newBestand;
-        storedDate(r, change.movement) = change.datum;
-        lockedRows << r;
-        return out;
-    }
-
-    LocationRow& row = lockedRows[at];
-    if (change.refusesBlockedRow() && row.gesperrt)
-        throw db::DbError(step, cat().text(msg::LagerortFuerArtikelGesperrt), db::ErrorKind::Refused);
-    out.oldBestand = row.bestand;
-    out.newBestand = roundQuantity(row.bestand + change.delta);
-    const QDate stored = storedDate(row, change.movement);
-    out.dateMode = dateModeOf(stored, change.datum);
-
-    bool remove = false;
-    switch (decideZero(policy, change, out.newBestand)) {
-    case ZeroDecision::NotZero:
-    case ZeroDecision::Keep:
-        break;
-    case ZeroDecision::Delete:
-        remove = true;
-        break;
-    case ZeroDecision::NeedsAnswer: {
-        const std::optional<bool> answer = answers.get(change.key);
-        if (!answer)
-            throw AnswerNeeded{ReleaseQuestion{change.key, releaseQuestion(change)}};
-        remove = *answer;
-        break;
-    }
-    }
-
-    if (remove) {
-        db::Query q(conn, step);
-        q.prepare(QStringLiteral("DELETE FROM Lagerorte") + where);
-        bindKey(q).exec().expectOneRow();
-        out.action = ChangeOutcome::Action::Deleted;
-        lockedRows.removeAt(at);
-        return out;
-    }
-
-    QString sql = QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4");
-    const bool setDate = out.dateMode != DateMode::NichtErsetzen;
-    if (setDate) {
-        sql += QStringLiteral(", ") + cols.date + QStringLiteral(" = :P5");
-        if (change.writePreviousDate)
-            sql += QStringLiteral(", ") + cols.previous + QStringLiteral(" = :P6");
-    }
-    db::Query q(conn, step);
-    q.prepare(sql + where);
-    bindKey(q).bind(QStringLiteral("P4"), out.newBestand);
-    if (setDate) {
-        q.bind(QStringLiteral("P5"), timestamp(change.datum));
-        if (change.writePreviousDate)
-            q.bind(QStringLiteral("P6"),
-                   out.dateMode == DateMode::Ersetzen ? timestamp(stored) : timestamp({}));
-    }
-    q.exec().expectOneRow();
-
-    row.bestand = out.newBestand;
-    if (setDate) {
-        if (change.writePreviousDate)
-            previousDate(row, change.movement) = out.dateMode == DateMode::Ersetzen ? stored : QDate();
-        storedDate(row, change.movement) = change.datum;
-    }
-    out.action = ChangeOutcome::Action::Updated;
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

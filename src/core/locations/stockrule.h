@@ -31,7 +31,7 @@ namespace tolvex::locations {
 //   2. Ask them (`askReleaseQuestions(asker, questions, answers)`), still outside any
 //      transaction.
 //   3. In its transaction, after locking the article row: `lockArticleRows(conn, article)`
-//      (the article's rows in key order, locked), then `applyStockChange(...)` for each row
+//      (the article's rows in key order, locked), then `stock::applyStockChange(...)` for each row
 //      with the answers. The rule computes from the locked values and re-checks the premise
 //      of each answer: when a row now reaches 0 that was not asked about, it throws
 //      `AnswerNeeded`; the booking's transaction rolls back, the question is asked, and the
@@ -120,6 +120,15 @@ struct StockChange {
     std::optional<bool> refuseBlockedRow;
     // Step text of a failure ("Fehler beim Buchen der Lagerorte" unless given).
     QString step;
+    // A reversal takes the date of its movement back instead of setting it: when the row's date is
+    // the reversed movement's date and another movement of that kind on that day remains at the
+    // row, the dates stay; otherwise the previous date comes back (the previous column is
+    // emptied), or the date is emptied when there is none. A missing row is inserted without dates.
+    struct Restore {
+        QDate reversedDate;
+        bool sameDayRemains = false;
+    };
+    std::optional<Restore> restore;
 
     bool insertsWhenMissing() const;
     bool refusesBlockedRow() const;
@@ -176,24 +185,17 @@ QList<ReleaseQuestion> pendingQuestions(const db::Connection& conn, ReleasePolic
 void askReleaseQuestions(app::Asker& asker, const QList<ReleaseQuestion>& questions, ReleaseAnswers& answers);
 
 // Step 3, inside the booking's transaction: the article's rows, locked, in key order (warehouse,
-// location). The booking locks its article row (Stammdaten) first.
+// location). The booking locks its article row (Stammdaten) first; the ledger (stock) then
+// applies the changes.
 QList<LocationRow> lockArticleRows(const db::Connection& conn, const QString& artikelnummer);
 
-// What applying a change did.
-struct ChangeOutcome {
-    enum class Action { Inserted, Updated, Deleted } action = Action::Updated;
-    double oldBestand = 0;
-    double newBestand = 0;
-    DateMode dateMode = DateMode::Leer;
-};
+// The article's rows as read with `tail` appended to the statement (ORDER BY, lock clause).
+QList<LocationRow> readLocationRows(const db::Connection& conn, const QString& step,
+                                    const QString& artikelnummer, const QString& tail);
 
-// Applies one change inside the caller's open transaction, computing from `lockedRows` (the
-// rows returned by lockArticleRows; updated in place, so a second change of the same article
-// sees the first). Throws db::DbError with the change's step text on a database failure, on
-// a missing row where none may be inserted, and on a blocked row of an issue (database text:
-// message 305); throws AnswerNeeded as described above.
-ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy, const StockChange& change,
-                               QList<LocationRow>& lockedRows, const ReleaseAnswers& answers);
+// What the rule decides for a row that exists and the change, before anything is written.
+enum class ZeroDecision { NotZero, Keep, Delete, NeedsAnswer };
+ZeroDecision decideZero(ReleasePolicy policy, const StockChange& change, double newBestand);
 
 // The whole road for a booking: computes the questions (read-only), asks them, then runs
 // `work` with the answers in db::withRetry; when `work` throws AnswerNeeded (its transaction

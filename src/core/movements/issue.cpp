@@ -5,6 +5,7 @@
 #include "flow.h"
 #include "locations/stockrule.h"
 #include "settings/messages.h"
+#include "stock/ledger.h"
 
 namespace tolvex::movements {
 
@@ -109,10 +110,6 @@ Result runIssueTransaction(app::Session& session, app::Asker& asker, const Issue
     const bool withSerials = serialsOn(session);
     const locations::StockChange change =
         locations::StockChange::issue(input.artikelnummer, ref.lager, ref.ort, menge, input.datum);
-    auto hook = [&](Step s) {
-        if (options.stepHook)
-            options.stepHook(s);
-    };
     const app::Question totalQuestion{cat().text(msgkey::BestandSinktUnterNull), {}};
     const app::Question locationQuestion{cat().text(msgkey::LagerortbestandUnterNullWarenausgang), {}};
 
@@ -125,77 +122,57 @@ Result runIssueTransaction(app::Session& session, app::Asker& asker, const Issue
             own.insert(NegativeLocation, true);
         }
     }
-    locations::ReleaseAnswers release;
-    locations::askReleaseQuestions(asker, locations::pendingQuestions(conn, policy, {change}), release);
+    stock::Posting posting;
+    posting.artikelnummer = input.artikelnummer;
+    posting.changes << change;
+    posting.stamp = stock::DateStamp::Issue;
+    posting.stampDate = input.datum;
+    stock::StockJournalRow row;
+    row.kind = stock::JournalKind::Issue;
+    row.artikelnummer = input.artikelnummer;
+    row.datum = input.datum;
+    row.menge = menge;
+    row.lager = ref.lager;
+    row.ort = ref.ort;
+    row.sachbearbeiter = input.sachbearbeiter;
+    row.bemerkungen = input.bemerkungen;
+    row.kundennummer = input.kundennummer;
+    row.nummer = input.nummer;
+    row.preis = app::parseGermanPrice(input.preis).value_or(0);
+    posting.journal << row;
+    if (withSerials)
+        posting.serialIssue = stock::SerialIssue{input.artikelnummer, input.datum,        {},
+                                                 input.bemerkungen,   input.kundennummer, input.serien};
 
-    return runBooking(asker, release, own, options.attempts, [&] {
-        db::Transaction t(conn);
-        const QString stepArticle = cat().text(msgkey::BuchungFehlerStammdaten);
-        const ArticleRow article = lockArticle(conn, input.artikelnummer, stepArticle);
-        hook(Step::ArticleLocked);
-        QList<locations::LocationRow> rows = locations::lockArticleRows(conn, input.artikelnummer);
-        const locations::LocationRow* row = nullptr;
-        for (const locations::LocationRow& r : rows)
-            if (r.key.ref() == ref)
-                row = &r;
-        if (const auto why =
-                sourceRefusal(row != nullptr, row && row->gesperrt, readMaster(conn, ref, false)))
+    // Under the locks: the location must still be there and free, and a stock going below 0 needs
+    // the answer given before (asked again when it did not go below 0 then).
+    posting.underLock = [&](const db::Connection& conn, const stock::LockedArticle& locked,
+                            const OwnAnswers& answers, stock::Posting&) {
+        const locations::LocationRow* r = locked.row(ref);
+        if (const auto why = sourceRefusal(r != nullptr, r && r->gesperrt, readMaster(conn, ref, false)))
             throw Refusal{sourceRefused(*why)};
-
-        if (app::roundQuantity(article.lagerbestand) < menge) {
-            if (!own.contains(NegativeTotal))
+        if (app::roundQuantity(locked.article.lagerbestand) < menge) {
+            if (!answers.contains(NegativeTotal))
                 throw AskAgain{NegativeTotal, totalQuestion};
-            if (!own.value(NegativeTotal))
+            if (!answers.value(NegativeTotal))
                 throw Refusal{notBooked()};
         }
-        if (app::roundQuantity(row->bestand - menge) < 0) {
-            if (!own.contains(NegativeLocation))
+        if (app::roundQuantity(r->bestand - menge) < 0) {
+            if (!answers.contains(NegativeLocation))
                 throw AskAgain{NegativeLocation, locationQuestion};
-            if (!own.value(NegativeLocation))
-                throw Refusal{locationStockRefused(row->bestand)};
+            if (!answers.value(NegativeLocation))
+                throw Refusal{locationStockRefused(r->bestand)};
         }
+        return true;
+    };
 
-        const double total = app::roundQuantity(article.lagerbestand - menge);
-        {
-            const bool later = !article.letzterWa.isValid() || input.datum > article.letzterWa;
-            db::Query q(conn, stepArticle);
-            q.prepare(
-                 QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = :P1, LAGERBESTAND_PALETTEN = :P5") +
-                 (later ? QStringLiteral(", LETZTER_WA = :P2 ") : QString()) +
-                 QStringLiteral(" WHERE Artikelnummer = :P3"))
-                .bind(QStringLiteral("P1"), total)
-                .bind(QStringLiteral("P5"), palletsOf(total, article.palettenEinheit))
-                .bind(QStringLiteral("P3"), input.artikelnummer);
-            if (later)
-                q.bind(QStringLiteral("P2"), dateValue(input.datum));
-            q.exec().expectOneRow();
-        }
-        hook(Step::ArticleWritten);
-
-        locations::applyStockChange(conn, policy, change, rows, release);
-        hook(Step::LocationWritten);
-
-        const QString uhrzeit = timeText(QTime::currentTime());
-        insertStockJournal(conn, Kind::Issue,
-                           {input.artikelnummer, input.datum, uhrzeit, menge, ref.lager, ref.ort, total,
-                            input.sachbearbeiter, input.bemerkungen, input.kundennummer, input.nummer,
-                            app::parseGermanPrice(input.preis).value_or(0)});
-        hook(Step::JournalWritten);
-
-        if (withSerials)
-            serials::consumeIssueRows(
-                conn, {input.artikelnummer, input.datum, uhrzeit, input.bemerkungen, input.kundennummer},
-                input.serien);
-        hook(Step::SerialsWritten);
-        hook(Step::BeforeCommit);
-        t.commit();
-
-        Result r;
-        r.datum = input.datum;
-        r.uhrzeit = uhrzeit;
-        r.newTotal = total;
-        return r;
-    });
+    stock::Ledger ledger(conn, policy, &session.changes());
+    const stock::Posted posted = ledger.post(asker, {posting}, {options.stepHook, options.attempts}, own);
+    Result r;
+    r.datum = input.datum;
+    r.uhrzeit = posted.uhrzeit;
+    r.newTotal = posted.totalOf(input.artikelnummer);
+    return r;
 }
 
 } // namespace

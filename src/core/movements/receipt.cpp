@@ -8,6 +8,7 @@
 #include "locations/stockrule.h"
 #include "money.h"
 #include "settings/messages.h"
+#include "stock/ledger.h"
 
 namespace tolvex::movements {
 
@@ -43,113 +44,78 @@ QVariant euroFactor(const db::Connection& lager) {
 
 Result runReceiptTransaction(app::Session& session, app::Asker& asker, const ReceiptInput& input,
                              const ReceiptPlan& plan, const FlowOptions& options) {
-    const db::Connection& conn = session.lager();
-    const locations::ReleasePolicy policy = locations::releasePolicy(session.settings());
     const locations::ProposalMode mode = locations::proposalMode(session.settings());
     const PriceMode prices = priceMode(session.settings());
-    const bool withSerials = serialsOn(session);
-    const locations::StockChange change = locations::StockChange::receipt(
-        input.artikelnummer, plan.ref.lager, plan.ref.ort, plan.menge, input.datum);
-    auto hook = [&](Step s) {
-        if (options.stepHook)
-            options.stepHook(s);
-    };
 
-    locations::ReleaseAnswers release;
-    locations::askReleaseQuestions(asker, locations::pendingQuestions(conn, policy, {change}), release);
-    OwnAnswers own;
+    stock::Posting posting;
+    posting.artikelnummer = input.artikelnummer;
+    posting.changes << locations::StockChange::receipt(input.artikelnummer, plan.ref.lager, plan.ref.ort,
+                                                       plan.menge, input.datum);
+    posting.stamp = stock::DateStamp::Receipt;
+    posting.stampDate = input.datum;
+    stock::StockJournalRow row;
+    row.kind = stock::JournalKind::Receipt;
+    row.artikelnummer = input.artikelnummer;
+    row.datum = input.datum;
+    row.menge = plan.menge;
+    row.lager = plan.ref.lager;
+    row.ort = plan.ref.ort;
+    row.sachbearbeiter = input.sachbearbeiter;
+    row.bemerkungen = input.bemerkungen;
+    row.kundennummer = input.kundennummer;
+    row.nummer = input.nummer;
+    row.preis = prices != PriceMode::None ? plan.preis : 0.0;
+    if (serialsOn(session))
+        posting.serialReceipt =
+            stock::SerialReceipt{input.artikelnummer, input.datum,       {},          plan.ref.lager,
+                                 plan.ref.ort,        input.bemerkungen, input.serien};
 
-    return runBooking(asker, release, own, options.attempts, [&] {
-        db::Transaction t(conn);
-        const QString stepArticle = cat().text(msgkey::BuchungFehlerStammdaten);
-        const ArticleRow article = lockArticle(conn, input.artikelnummer, stepArticle);
-        hook(Step::ArticleLocked);
-        QList<locations::LocationRow> rows = locations::lockArticleRows(conn, input.artikelnummer);
+    // Under the locks: the location must still be offered and hold the quantity; the order
+    // quantity and the price are computed from the locked article.
+    posting.underLock = [&, row](const db::Connection& conn, const stock::LockedArticle& locked,
+                                 const OwnAnswers&, stock::Posting& p) mutable {
+        const ArticleRow& article = locked.article;
         const MasterRow master = readMaster(conn, plan.ref, true);
-        bool isOwn = false;
-        for (const locations::LocationRow& r : rows)
-            isOwn = isOwn || r.key.ref() == plan.ref;
-        if (!receiptListOffers(conn, mode, {article.erfordLager, article.erfordLagerorttyp}, plan.ref, isOwn,
-                               master))
+        if (!receiptListOffers(conn, mode, {article.erfordLager, article.erfordLagerorttyp}, plan.ref,
+                               locked.row(plan.ref) != nullptr, master))
             throw Refusal{Result::refused(cat().text(msg::LagerortUngueltig), Field::Lagerort)};
         if (master.bestandMax > 0 &&
             app::roundQuantity(plan.menge + stockAt(conn, plan.ref)) > app::roundQuantity(master.bestandMax))
             throw Refusal{Result::refused(cat().text(msgkey::WareneingangsmengeUeberschreitetMaximum),
                                           Field::Lagerort)};
 
-        // Article row.
-        const double total = app::roundQuantity(article.lagerbestand + plan.menge);
-        QString sql = QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = :P1, LAGERBESTAND_PALETTEN = :P5");
-        const bool later = !article.letzterWe.isValid() || input.datum > article.letzterWe;
-        if (later)
-            sql += QStringLiteral(", LETZTER_WE = :P2 ");
-        double rest = 0;
         if (!article.bestellmenge.isNull()) {
             bool ok = false;
             const double ordered = article.bestellmenge.toDouble(&ok);
-            rest = ok ? app::roundQuantity(ordered - plan.menge) : 0;
-            sql += rest > 0
-                       ? QStringLiteral(", BESTELLMENGE = :P4 ")
-                       : QStringLiteral(", BESTELLMENGE = NULL, BESTELLDATUM = NULL, LIEFERTERMIN = NULL "
-                                        ",BESTELLNUMMER = NULL");
-        }
-        double newPrice = 0;
-        double secondPrice = -1;
-        if (prices != PriceMode::None) {
-            if (prices == PriceMode::Replace) {
-                newPrice = plan.preis;
+            const double rest = ok ? app::roundQuantity(ordered - plan.menge) : 0;
+            if (rest > 0) {
+                p.columns << stock::ArticleColumn{QStringLiteral("BESTELLMENGE"), rest};
             } else {
+                for (const char* column : {"BESTELLMENGE", "BESTELLDATUM", "LIEFERTERMIN", "BESTELLNUMMER"})
+                    p.columns << stock::ArticleColumn{QLatin1String(column), QVariant()};
+            }
+        }
+        if (prices != PriceMode::None) {
+            double newPrice = plan.preis;
+            if (prices == PriceMode::Mixed) {
                 const double ek = article.ekEuro.isNull() ? 0 : article.ekEuro.toDouble();
                 newPrice = mixedPrice(plan.menge, plan.preis, article.lagerbestand, ek);
             }
+            p.columns << stock::ArticleColumn{QStringLiteral("EK_EURO"), newPrice};
             const QVariant factor = euroFactor(conn);
             bool ok = false;
             const double f = factor.toDouble(&ok);
-            if (!factor.isNull() && ok)
-                secondPrice = productRound2(newPrice, f);
-            sql += secondPrice > 0 ? QStringLiteral(", EK_EURO = :P6, EK_2W = :P7 ")
-                                   : QStringLiteral(", EK_EURO = :P6 ");
+            const double secondPrice = !factor.isNull() && ok ? productRound2(newPrice, f) : -1;
+            if (secondPrice > 0)
+                p.columns << stock::ArticleColumn{QStringLiteral("EK_2W"), secondPrice};
         }
-        sql += QStringLiteral(" WHERE Artikelnummer = :P3");
-        {
-            db::Query q(conn, stepArticle);
-            q.prepare(sql)
-                .bind(QStringLiteral("P1"), total)
-                .bind(QStringLiteral("P5"), palletsOf(total, article.palettenEinheit))
-                .bind(QStringLiteral("P3"), input.artikelnummer);
-            if (later)
-                q.bind(QStringLiteral("P2"), dateValue(input.datum));
-            if (!article.bestellmenge.isNull() && rest > 0)
-                q.bind(QStringLiteral("P4"), rest);
-            if (prices != PriceMode::None) {
-                q.bind(QStringLiteral("P6"), newPrice);
-                if (secondPrice > 0)
-                    q.bind(QStringLiteral("P7"), secondPrice);
-            }
-            q.exec().expectOneRow();
-        }
-        hook(Step::ArticleWritten);
-
-        locations::applyStockChange(conn, policy, change, rows, release);
-        hook(Step::LocationWritten);
-
-        const QString uhrzeit = timeText(QTime::currentTime());
-        insertStockJournal(conn, Kind::Receipt,
-                           {input.artikelnummer, input.datum, uhrzeit, plan.menge, plan.ref.lager,
-                            plan.ref.ort, total, input.sachbearbeiter, input.bemerkungen, input.kundennummer,
-                            input.nummer, prices != PriceMode::None ? plan.preis : 0.0, article.lieferantNr,
-                            article.lieferantName1});
-        hook(Step::JournalWritten);
-
-        if (withSerials) {
-            serials::insertReceiptRows(
-                conn,
-                {input.artikelnummer, input.datum, uhrzeit, plan.ref.lager, plan.ref.ort, input.bemerkungen},
-                input.serien);
-        }
-        hook(Step::SerialsWritten);
-
-        if (plan.withComponents) {
+        row.lieferantNr = article.lieferantNr;
+        row.lieferantName1 = article.lieferantName1;
+        p.journal << row;
+        return true;
+    };
+    if (plan.withComponents) {
+        posting.alsoWrite = [&](const db::Connection& conn) {
             if (!options.components.book)
                 throw db::DbError(cat().text(msgkey::StuecklisteFehlercode2), {}, db::ErrorKind::Refused);
             try {
@@ -159,16 +125,16 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
                     throw;
                 throw db::DbError(cat().text(msgkey::StuecklisteFehlercode2), e.message(), e.kind());
             }
-        }
-        hook(Step::BeforeCommit);
-        t.commit();
+        };
+    }
 
-        Result r;
-        r.datum = input.datum;
-        r.uhrzeit = uhrzeit;
-        r.newTotal = total;
-        return r;
-    });
+    stock::Ledger ledger(session.lager(), locations::releasePolicy(session.settings()), &session.changes());
+    const stock::Posted posted = ledger.post(asker, {posting}, {options.stepHook, options.attempts});
+    Result r;
+    r.datum = input.datum;
+    r.uhrzeit = posted.uhrzeit;
+    r.newTotal = posted.totalOf(input.artikelnummer);
+    return r;
 }
 
 } // namespace

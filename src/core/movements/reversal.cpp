@@ -6,6 +6,7 @@
 #include "db/query.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
+#include "stock/ledger.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -109,18 +110,6 @@ bool sameRow(const ReversalCandidate& a, const ReversalCandidate& b) {
            a.uhrzeit == b.uhrzeit && a.aktGesamtLagerbestand == b.aktGesamtLagerbestand;
 }
 
-// LAGERBESTAND_PALETTEN: the stock divided by the quantity per pallet, rounded up; 0 when the
-// quantity per pallet is empty or the division fails.
-double palletsOf(double bestand, const QVariant& proPalette) {
-    if (proPalette.isNull())
-        return 0;
-    const double ve = proPalette.toDouble();
-    if (ve == 0)
-        return 0;
-    const double p = std::ceil(app::roundQuantity(bestand / ve));
-    return std::isfinite(p) ? p + 0.0 : 0;
-}
-
 locations::Movement movementOf(ReversalKind kind) {
     return kind == ReversalKind::Receipt ? locations::Movement::Receipt : locations::Movement::Issue;
 }
@@ -151,150 +140,53 @@ bool sameDayRemains(const db::Connection& conn, const ReversalCandidate& row, co
     return q.scalar(0).toLongLong() > 0;
 }
 
-ReversalResult reverse(const db::Connection& conn, locations::ReleasePolicy policy,
-                       const ReversalCandidate& confirmed, const locations::ReleaseAnswers& answers,
-                       ReversalKind kind) {
+// Thrown under the locks when the newest movement is no longer the confirmed one.
+struct RowChanged {};
+
+// The reversal as a posting: the stock, the location row and the article's last date of the kind
+// go back, the journal row is deleted by its ID.
+ReversalResult reverse(const db::Connection& conn, locations::ReleasePolicy policy, app::Asker& asker,
+                       const ReversalCandidate& confirmed, ReversalKind kind, app::ChangeNotifier* notifier) {
     const Steps steps = stepsOf(kind);
     const bool receipt = kind == ReversalKind::Receipt;
-    db::Transaction t(conn);
 
-    // 1. The article row, locked first.
-    db::Query art(conn, steps.stammdaten);
-    art.setForwardOnly(true);
-    art.prepare(QStringLiteral("SELECT LAGERBESTAND, VERPACKUNGSEINHEIT_PALETTEN FROM Stammdaten WHERE "
-                               "ARTIKELNUMMER = :P1") +
-                db::dialect::lockRows(conn.dialect()))
-        .bind(QStringLiteral("P1"), confirmed.artikelnummer)
-        .exec();
-    if (!art.next())
-        throw db::DbError(steps.stammdaten,
-                          cat().text(msgkey::ArtikelNichtVorhanden).arg(confirmed.artikelnummer),
-                          db::ErrorKind::NoRow);
-    const double bestand = art.number(QStringLiteral("LAGERBESTAND"));
-    const QVariant proPalette = art.value(QStringLiteral("VERPACKUNGSEINHEIT_PALETTEN"));
-
-    // 2. Its location rows, locked.
-    QList<locations::LocationRow> rows;
-    try {
-        rows = locations::lockArticleRows(conn, confirmed.artikelnummer);
-    } catch (const db::DbError& e) {
-        throw db::DbError(steps.lagerorte, e.databaseText(), e.kind(), e.nativeCode());
-    }
-
-    // 3. The newest movement, now that no booking of the article can come between.
-    const std::optional<ReversalCandidate> now =
-        chooseNewest(conn, confirmed.artikelnummer, steps.warenbewegung);
-    if (!now || !sameRow(*now, confirmed) || now->kind != kind)
-        return ReversalResult::Changed;
-    const ReversalCandidate& row = *now;
-
-    // 4. Article: stock, pallets, the last date of the kind from the journal's next-newest row.
-    const double neuerBestand =
-        app::roundQuantity(receipt ? bestand - row.liefermenge : bestand + row.liefermenge);
-    db::Query upd(conn, steps.stammdaten);
-    upd.prepare(QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = :P1, LAGERBESTAND_PALETTEN = :P5, ") +
-                (receipt ? QStringLiteral("LETZTER_WE") : QStringLiteral("LETZTER_WA")) +
-                QStringLiteral(" = :P2 WHERE Artikelnummer = :P3"))
-        .bind(QStringLiteral("P1"), neuerBestand)
-        .bind(QStringLiteral("P5"), palletsOf(neuerBestand, proPalette))
-        .bind(QStringLiteral("P2"), timestamp(row.previousDate))
-        .bind(QStringLiteral("P3"), row.artikelnummer)
-        .exec()
-        .expectOneRow();
-
-    // 5. Location row.
-    const locations::LocationKey key{row.artikelnummer, row.lager, row.lagerort};
-    const QString where =
-        QStringLiteral(" WHERE (ARTIKELNUMMER = :P1) and (LAGER = :P2) and (LAGERORT = :P3)");
-    auto bindKey = [&](db::Query& q) -> db::Query& {
-        return q.bind(QStringLiteral("P1"), key.artikelnummer)
-            .bind(QStringLiteral("P2"), key.lager)
-            .bind(QStringLiteral("P3"), key.ort);
+    stock::Posting posting;
+    posting.artikelnummer = confirmed.artikelnummer;
+    posting.articleStep = steps.stammdaten;
+    posting.locationStep = steps.lagerorte;
+    locations::StockChange change = changeOf(confirmed);
+    change.step = steps.lagerorte;
+    change.refuseBlockedRow = false;
+    change.insertWhenMissing = !receipt;
+    change.restore = locations::StockChange::Restore{confirmed.lieferdatum, false};
+    posting.changes << change;
+    posting.journal << stock::JournalDeletion{receipt ? stock::JournalKind::Receipt
+                                                      : stock::JournalKind::Issue,
+                                              confirmed.id, confirmed.artikelnummer, steps.warenbewegung};
+    posting.underLock = [&](const db::Connection& c, const stock::LockedArticle& locked,
+                            const stock::OwnAnswers&, stock::Posting& p) {
+        // The newest movement, now that no booking of the article can come between.
+        const std::optional<ReversalCandidate> now =
+            chooseNewest(c, confirmed.artikelnummer, steps.warenbewegung);
+        if (!now || !sameRow(*now, confirmed) || now->kind != kind)
+            throw RowChanged{};
+        // The article's last date of the kind: the journal's next-newest row.
+        p.columns << stock::ArticleColumn{receipt ? QStringLiteral("LETZTER_WE")
+                                                  : QStringLiteral("LETZTER_WA"),
+                                          stock::dateValue(now->previousDate)};
+        const locations::LocationRow* row = locked.row({now->lager, now->lagerort});
+        if (row && (receipt ? row->eingangsdatum : row->ausgangsdatum) == now->lieferdatum)
+            p.changes[0].restore->sameDayRemains = sameDayRemains(c, *now, steps.lagerorte);
+        return true;
     };
-    const locations::LocationRow* found = nullptr;
-    for (const locations::LocationRow& r : rows)
-        if (r.key == key)
-            found = &r;
-    if (!found) {
-        if (receipt)
-            throw db::DbError(steps.lagerorte, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
-        // The issue had emptied the row and it was deleted: it comes back without dates.
-        db::Query ins(conn, steps.lagerorte);
-        ins.prepare(QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
-                                   "VALUES (:P1, :P2, :P3, :P4)"));
-        bindKey(ins).bind(QStringLiteral("P4"), app::roundQuantity(row.liefermenge)).exec();
-    } else {
-        const double ortBestand =
-            app::roundQuantity(receipt ? found->bestand - row.liefermenge : found->bestand + row.liefermenge);
-        bool release = false;
-        if (ortBestand == 0) {
-            switch (policy) {
-            case locations::ReleasePolicy::Keep:
-                break;
-            case locations::ReleasePolicy::Delete:
-                release = true;
-                break;
-            case locations::ReleasePolicy::Ask: {
-                const std::optional<bool> answer = answers.get(key);
-                if (!answer)
-                    throw locations::AnswerNeeded{{key, locations::releaseQuestion(changeOf(row))}};
-                release = *answer;
-                break;
-            }
-            }
-        }
-        db::Query q(conn, steps.lagerorte);
-        if (release) {
-            q.prepare(QStringLiteral("DELETE FROM Lagerorte") + where);
-            bindKey(q);
-        } else {
-            const QString date = receipt ? QStringLiteral("EINGANGSDATUM") : QStringLiteral("AUSGANGSDATUM");
-            const QString previous = receipt ? QStringLiteral("VORLETZTES_EINGANGSDATUM")
-                                             : QStringLiteral("VORLETZTES_AUSGANGSDATUM");
-            const QDate stored = receipt ? found->eingangsdatum : found->ausgangsdatum;
-            const QDate before = receipt ? found->vorletztesEingangsdatum : found->vorletztesAusgangsdatum;
-            if (stored == row.lieferdatum && sameDayRemains(conn, row, steps.lagerorte)) {
-                // A movement of the same day at this location remains: its date stays.
-                q.prepare(QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4") + where);
-                bindKey(q);
-            } else if (before.isValid()) {
-                q.prepare(QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4, ") + date +
-                          QStringLiteral(" = :P5, ") + previous + QStringLiteral(" = NULL") + where);
-                bindKey(q).bind(QStringLiteral("P5"), timestamp(before));
-            } else {
-                q.prepare(QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4, ") + date +
-                          QStringLiteral(" = NULL") + where);
-                bindKey(q);
-            }
-            q.bind(QStringLiteral("P4"), ortBestand);
-        }
-        q.exec().expectOneRow();
+
+    try {
+        stock::Ledger ledger(conn, policy, notifier);
+        ledger.post(asker, {posting});
+    } catch (const RowChanged&) {
+        return ReversalResult::Changed;
     }
-
-    // 6. The journal row, exactly the one confirmed.
-    db::Query del(conn, steps.warenbewegung);
-    del.prepare(QStringLiteral("DELETE FROM ") + journalOf(kind) +
-                QStringLiteral(" WHERE (ID = :P1) and (ARTIKELNUMMER = :P2)"))
-        .bind(QStringLiteral("P1"), row.id)
-        .bind(QStringLiteral("P2"), row.artikelnummer)
-        .exec()
-        .expectOneRow();
-
-    t.commit();
     return ReversalResult::Reversed;
-}
-
-// The release question the reversal needs before its transaction, read without locks.
-QList<locations::ReleaseQuestion> questionsFor(const db::Connection& conn, locations::ReleasePolicy policy,
-                                               const ReversalCandidate& row) {
-    if (policy != locations::ReleasePolicy::Ask)
-        return {};
-    const locations::StockChange change = changeOf(row);
-    for (const locations::LocationRow& r : locations::articleLocations(conn, row.artikelnummer)) {
-        if (r.key == change.key && app::roundQuantity(r.bestand + change.delta) == 0)
-            return {locations::ReleaseQuestion{change.key, locations::releaseQuestion(change)}};
-    }
-    return {};
 }
 
 } // namespace
@@ -309,19 +201,19 @@ std::optional<ReversalCandidate> newestMovement(const db::Connection& lager, con
 }
 
 ReversalResult U_Wareneingang_Stornieren(const db::Connection& lager, locations::ReleasePolicy policy,
-                                         const ReversalCandidate& confirmed,
-                                         const locations::ReleaseAnswers& answers) {
-    return reverse(lager, policy, confirmed, answers, ReversalKind::Receipt);
+                                         app::Asker& asker, const ReversalCandidate& confirmed,
+                                         app::ChangeNotifier* notifier) {
+    return reverse(lager, policy, asker, confirmed, ReversalKind::Receipt, notifier);
 }
 
 ReversalResult U_Warenausgang_Stornieren(const db::Connection& lager, locations::ReleasePolicy policy,
-                                         const ReversalCandidate& confirmed,
-                                         const locations::ReleaseAnswers& answers) {
-    return reverse(lager, policy, confirmed, answers, ReversalKind::Issue);
+                                         app::Asker& asker, const ReversalCandidate& confirmed,
+                                         app::ChangeNotifier* notifier) {
+    return reverse(lager, policy, asker, confirmed, ReversalKind::Issue, notifier);
 }
 
 StornoResult stornieren(const db::Connection& lager, locations::ReleasePolicy policy, app::Asker& asker,
-                        const QString& artikelnummer) {
+                        const QString& artikelnummer, app::ChangeNotifier* notifier) {
     StornoResult result;
     try {
         result.movement = newestMovement(lager, artikelnummer);
@@ -352,13 +244,9 @@ StornoResult stornieren(const db::Connection& lager, locations::ReleasePolicy po
     }
 
     try {
-        const QList<locations::ReleaseQuestion> questions = questionsFor(lager, policy, row);
-        const ReversalResult r = locations::runBookingWithReleaseQuestions(
-            asker, questions, [&](const locations::ReleaseAnswers& answers) {
-                return row.kind == ReversalKind::Receipt
-                           ? U_Wareneingang_Stornieren(lager, policy, row, answers)
-                           : U_Warenausgang_Stornieren(lager, policy, row, answers);
-            });
+        const ReversalResult r = row.kind == ReversalKind::Receipt
+                                     ? U_Wareneingang_Stornieren(lager, policy, asker, row, notifier)
+                                     : U_Warenausgang_Stornieren(lager, policy, asker, row, notifier);
         if (r == ReversalResult::Changed) {
             result.outcome = StornoOutcome::Changed;
             asker.inform(cat().text(msgkey::StornoGeaendert));

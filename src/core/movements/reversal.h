@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/changes.h"
 #include "app/questions.h"
 #include "db/connection.h"
 #include "locations/stockrule.h"
@@ -51,17 +52,17 @@ enum class ReversalResult {
     Changed,  // the newest movement is no longer the confirmed one; nothing written
 };
 
-// U_Wareneingang_Stornieren / U_Warenausgang_Stornieren: one transaction (the caller retries).
-// `confirmed` is the row the user agreed to; its kind must match the operation. Throws
-// db::DbError with the step text of the catalogue (211 ... 216) when a statement fails, the
-// article or, for a receipt, the location row is missing; throws locations::AnswerNeeded when
-// the location row reaches exactly 0 under LAGERORT_FREIGEBEN "F" and `answers` has no answer.
+// U_Wareneingang_Stornieren / U_Warenausgang_Stornieren: one posting of the stock ledger (which
+// asks the release question when the location row would reach exactly 0 under
+// LAGERORT_FREIGEBEN "F", and retries). `confirmed` is the row the user agreed to; its kind must
+// match the operation. Throws db::DbError with the step text of the catalogue (211 ... 216) when
+// a statement fails, the article or, for a receipt, the location row is missing.
 ReversalResult U_Wareneingang_Stornieren(const db::Connection& lager, locations::ReleasePolicy policy,
-                                         const ReversalCandidate& confirmed,
-                                         const locations::ReleaseAnswers& answers);
+                                         app::Asker& asker, const ReversalCandidate& confirmed,
+                                         app::ChangeNotifier* notifier = nullptr);
 ReversalResult U_Warenausgang_Stornieren(const db::Connection& lager, locations::ReleasePolicy policy,
-                                         const ReversalCandidate& confirmed,
-                                         const locations::ReleaseAnswers& answers);
+                                         app::Asker& asker, const ReversalCandidate& confirmed,
+                                         app::ChangeNotifier* notifier = nullptr);
 
 // What the flow ended with.
 enum class StornoOutcome {
@@ -84,7 +85,7 @@ struct StornoResult {
 // runs the reversal with retries and tells the outcome through `asker` (information or error).
 // An unanswered question throws app::QuestionUnanswered before anything is written.
 StornoResult stornieren(const db::Connection& lager, locations::ReleasePolicy policy, app::Asker& asker,
-                        const QString& artikelnummer);
+                        const QString& artikelnummer, app::ChangeNotifier* notifier = nullptr);
 
 // "Wareneingang" / "Warenausgang"
 QString kindText(ReversalKind kind);

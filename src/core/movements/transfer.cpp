@@ -7,7 +7,9 @@
 #include "locations/choicelist.h"
 #include "locations/stockrule.h"
 #include "settings/messages.h"
+#include "stock/ledger.h"
 
+#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -48,60 +50,9 @@ QString bareEntry(const QString& entry) {
     return p ? p->lager.trimmed() + QStringLiteral(" | ") + p->ort : entry.trimmed();
 }
 
-void insertJournal(const db::Connection& conn, const QString& artikel, const QDate& datum,
-                   const QString& uhrzeit, double menge, const locations::LocationRef& von,
-                   const locations::LocationRef& nach, const QString& sachbearbeiter,
-                   const Remarks& bemerkungen, const QString& nummer, bool allRemarks) {
-    db::Query q(conn, cat().text(msgkey::BuchungFehlerWarenbewegungen));
-    if (allRemarks) {
-        q.prepare(QStringLiteral(
-            "INSERT INTO Umbuch (ARTIKELNUMMER, UMBUCHDATUM, UHRZEIT, MENGE, AUSGANGSLAGER, "
-            "AUSGANGSLAGERORT, "
-            "EINGANGSLAGER, EINGANGSLAGERORT, SACHBEARBEITER, BEMERKUNG, BEMERKUNG2, BEMERKUNG3, BEMERKUNG4, "
-            "BEMERKUNG5, BEMERKUNG6, BEMERKUNG7, BEMERKUNG8, BEMERKUNG9, BEMERKUNG10, AUFTRAGSNUMMER) VALUES "
-            "(:P1, "
-            ":P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10, :P11, :P12, :P13, :P14, :P15, :P16, :P17, :P18, "
-            ":P19, "
-            ":P20)"));
-    } else {
-        q.prepare(QStringLiteral(
-            "INSERT INTO Umbuch (ARTIKELNUMMER, UMBUCHDATUM, UHRZEIT, MENGE, AUSGANGSLAGER, "
-            "AUSGANGSLAGERORT, "
-            "EINGANGSLAGER, EINGANGSLAGERORT, SACHBEARBEITER, BEMERKUNG, BEMERKUNG2, BEMERKUNG3, BEMERKUNG4, "
-            "AUFTRAGSNUMMER) VALUES (:P1, :P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10, :P11, :P12, :P13, "
-            ":P14)"));
-    }
-    q.bind(QStringLiteral("P1"), artikel)
-        .bind(QStringLiteral("P2"), dateValue(datum))
-        .bind(QStringLiteral("P3"), uhrzeit)
-        .bind(QStringLiteral("P4"), menge)
-        .bind(QStringLiteral("P5"), von.lager)
-        .bind(QStringLiteral("P6"), von.ort)
-        .bind(QStringLiteral("P7"), nach.lager)
-        .bind(QStringLiteral("P8"), nach.ort)
-        .bind(QStringLiteral("P9"), sachbearbeiter);
-    const int remarks = allRemarks ? 10 : 4;
-    for (int b = 0; b < remarks; ++b)
-        q.bind(QStringLiteral("P%1").arg(10 + b), bemerkungen.at(b));
-    q.bind(QStringLiteral("P%1").arg(10 + remarks), nummer).exec();
-}
-
-// LETZTE_UMB when the transfer date is later than the stored one.
-void stampTransferDate(const db::Connection& conn, const ArticleRow& article, const QDate& datum) {
-    if (article.letzteUmb.isValid() && datum <= article.letzteUmb)
-        return;
-    db::Query q(conn, cat().text(msgkey::BuchungFehlerStammdaten));
-    q.prepare(QStringLiteral("UPDATE Stammdaten SET LETZTE_UMB = :P1 WHERE Artikelnummer = :P3"))
-        .bind(QStringLiteral("P1"), dateValue(datum))
-        .bind(QStringLiteral("P3"), article.artikelnummer)
-        .exec()
-        .expectOneRow();
-}
-
 Result runTransferTransaction(app::Session& session, app::Asker& asker, const TransferInput& input,
                               double menge, const locations::LocationRef& von,
                               const locations::LocationRef& nach, const FlowOptions& options) {
-    const db::Connection& conn = session.lager();
     const locations::ReleasePolicy policy = locations::releasePolicy(session.settings());
     const locations::ProposalMode mode = locations::proposalMode(session.settings());
     const locations::StockChange target =
@@ -109,57 +60,43 @@ Result runTransferTransaction(app::Session& session, app::Asker& asker, const Tr
     locations::StockChange source =
         locations::StockChange::transferSource(input.artikelnummer, von.lager, von.ort, menge, input.datum);
     source.refuseBlockedRow = true;
-    auto hook = [&](Step s) {
-        if (options.stepHook)
-            options.stepHook(s);
-    };
-
-    locations::ReleaseAnswers release;
-    locations::askReleaseQuestions(asker, locations::pendingQuestions(conn, policy, {target, source}),
-                                   release);
-    OwnAnswers own;
-
-    return runBooking(asker, release, own, options.attempts, [&] {
-        db::Transaction t(conn);
-        const ArticleRow article =
-            lockArticle(conn, input.artikelnummer, cat().text(msgkey::BuchungFehlerStammdaten));
-        hook(Step::ArticleLocked);
-        QList<locations::LocationRow> rows = locations::lockArticleRows(conn, input.artikelnummer);
-        bool sourceFound = false, sourceBlocked = false, targetOwn = false;
-        for (const locations::LocationRow& r : rows) {
-            if (r.key.ref() == von) {
-                sourceFound = true;
-                sourceBlocked = r.gesperrt;
-            }
-            targetOwn = targetOwn || r.key.ref() == nach;
-        }
-        if (const auto why = sourceRefusal(sourceFound, sourceBlocked, readMaster(conn, von, false)))
+    stock::Posting posting;
+    posting.artikelnummer = input.artikelnummer;
+    posting.changes << target << source;
+    posting.writeTotal = false;
+    posting.stamp = stock::DateStamp::Transfer;
+    posting.stampDate = input.datum;
+    stock::TransferJournalRow row;
+    row.artikelnummer = input.artikelnummer;
+    row.datum = input.datum;
+    row.menge = menge;
+    row.von = von;
+    row.nach = nach;
+    row.sachbearbeiter = input.sachbearbeiter;
+    row.bemerkungen = input.bemerkungen;
+    row.nummer = input.nummer;
+    posting.journal << row;
+    // Under the locks: the source must still be there and free, the target still offered.
+    posting.underLock = [&](const db::Connection& conn, const stock::LockedArticle& locked, const OwnAnswers&,
+                            stock::Posting&) {
+        const locations::LocationRow* s = locked.row(von);
+        if (const auto why = sourceRefusal(s != nullptr, s && s->gesperrt, readMaster(conn, von, false)))
             throw Refusal{sourceRefused(*why)};
         const MasterRow targetMaster = readMaster(conn, nach, true);
-        if (!receiptListOffers(conn, mode, {article.erfordLager, article.erfordLagerorttyp}, nach, targetOwn,
-                               targetMaster))
+        if (!receiptListOffers(conn, mode, {locked.article.erfordLager, locked.article.erfordLagerorttyp},
+                               nach, locked.row(nach) != nullptr, targetMaster))
             throw Refusal{
                 Result::refused(cat().text(msgkey::EingangslagerortUngueltig), Field::LagerortEingang)};
+        return true;
+    };
 
-        stampTransferDate(conn, article, input.datum);
-        hook(Step::ArticleWritten);
-        locations::applyStockChange(conn, policy, target, rows, release);
-        hook(Step::TargetWritten);
-        locations::applyStockChange(conn, policy, source, rows, release);
-        hook(Step::LocationWritten);
-        const QString uhrzeit = timeText(QTime::currentTime());
-        insertJournal(conn, input.artikelnummer, input.datum, uhrzeit, menge, von, nach, input.sachbearbeiter,
-                      input.bemerkungen, input.nummer, true);
-        hook(Step::JournalWritten);
-        hook(Step::BeforeCommit);
-        t.commit();
-
-        Result r;
-        r.datum = input.datum;
-        r.uhrzeit = uhrzeit;
-        r.newTotal = article.lagerbestand;
-        return r;
-    });
+    stock::Ledger ledger(session.lager(), policy, &session.changes());
+    const stock::Posted posted = ledger.post(asker, {posting}, {options.stepHook, options.attempts});
+    Result r;
+    r.datum = input.datum;
+    r.uhrzeit = posted.uhrzeit;
+    r.newTotal = posted.totalOf(input.artikelnummer);
+    return r;
 }
 
 } // namespace
@@ -280,89 +217,72 @@ MainLocationReturn returnToMainLocations(app::Session& session, app::Asker& aske
 
     const locations::ReleasePolicy policy = locations::releasePolicy(session.settings());
     const QDate today = QDate::currentDate();
-    const QString clerk = QStringLiteral("Unbekannt");
-    Remarks remarks;
-    remarks[0] = QStringLiteral("Autobuchung");
-    // Each article's writes sit behind a savepoint, so a failing article is undone alone.
-    auto savepoint = [&](const QString& statement) {
-        QSqlQuery q(conn.database());
-        if (!q.exec(statement))
-            throw db::DbError(QStringLiteral("Savepoint"), q.lastError().text(),
-                              db::classify(q.lastError(), conn.dialect()), q.lastError().nativeErrorCode());
-    };
+    QList<stock::Posting> postings;
+    for (const QString& artikel : articles) {
+        stock::Posting p;
+        p.artikelnummer = artikel;
+        p.writeTotal = false;
+        p.stamp = stock::DateStamp::Transfer;
+        p.stampDate = today;
+        // Under the locks: the whole stock at the location goes to the main location, if any.
+        p.underLock = [&location, today](const db::Connection&, const stock::LockedArticle& locked,
+                                         const OwnAnswers&, stock::Posting& posting) {
+            std::optional<locations::LocationRef> main;
+            for (const locations::LocationRow& r : locked.rows)
+                if (r.hauptlagerort && !main)
+                    main = r.key.ref();
+            const locations::LocationRow* here = locked.row(location);
+            // Nothing to move: no main location, it is this location, the row is gone or holds
+            // nothing.
+            if (!main || *main == location || !here || here->bestand == 0)
+                return false;
+            const double stock = here->bestand;
+            const QString& artikel = posting.artikelnummer;
+            locations::StockChange target =
+                locations::StockChange::receipt(artikel, main->lager, main->ort, stock, today);
+            target.movement = locations::Movement::TransferTarget;
+            target.onZero = locations::StockChange::OnZero::DeleteUnlessKeep;
+            locations::StockChange source =
+                locations::StockChange::issue(artikel, location.lager, location.ort, stock, today);
+            source.movement = locations::Movement::TransferSource;
+            source.onZero = locations::StockChange::OnZero::NeverDelete;
+            source.refuseBlockedRow = false;
+            posting.changes = {target, source};
+            stock::TransferJournalRow row;
+            row.artikelnummer = artikel;
+            row.datum = today;
+            row.menge = stock;
+            row.von = location;
+            row.nach = *main;
+            row.sachbearbeiter = QStringLiteral("Unbekannt");
+            row.bemerkungen[0] = QStringLiteral("Autobuchung");
+            row.allRemarks = false;
+            posting.journal = {row};
+            return true;
+        };
+        postings << p;
+    }
 
     try {
-        db::withRetry([&] {
-            out.booked.clear();
-            out.skipped.clear();
-            db::Transaction t(conn);
-            for (const QString& artikel : articles) {
-                savepoint(QStringLiteral("SAVEPOINT HAUPTLAGERORT"));
-                try {
-                    const ArticleRow article =
-                        lockArticle(conn, artikel, cat().text(msgkey::BuchungFehlerStammdaten));
-                    QList<locations::LocationRow> rows = locations::lockArticleRows(conn, artikel);
-                    std::optional<locations::LocationRef> main;
-                    double stock = 0;
-                    bool atLocation = false;
-                    for (const locations::LocationRow& r : rows) {
-                        if (r.hauptlagerort && !main)
-                            main = r.key.ref();
-                        if (r.key.ref() == location) {
-                            atLocation = true;
-                            stock = r.bestand;
-                        }
-                    }
-                    // Nothing to move: no main location, it is this location, the row is gone
-                    // or holds nothing.
-                    if (!main || *main == location || !atLocation || stock == 0) {
-                        savepoint(QStringLiteral("RELEASE SAVEPOINT HAUPTLAGERORT"));
-                        out.skipped << artikel;
-                        continue;
-                    }
-                    locations::StockChange target =
-                        locations::StockChange::receipt(artikel, main->lager, main->ort, stock, today);
-                    target.movement = locations::Movement::TransferTarget;
-                    target.onZero = locations::StockChange::OnZero::DeleteUnlessKeep;
-                    locations::StockChange source =
-                        locations::StockChange::issue(artikel, location.lager, location.ort, stock, today);
-                    source.movement = locations::Movement::TransferSource;
-                    source.onZero = locations::StockChange::OnZero::NeverDelete;
-                    source.refuseBlockedRow = false;
-                    const locations::ReleaseAnswers none;
-
-                    stampTransferDate(conn, article, today);
-                    locations::applyStockChange(conn, policy, target, rows, none);
-                    locations::applyStockChange(conn, policy, source, rows, none);
-                    insertJournal(conn, artikel, today, timeText(QTime::currentTime()), stock, location,
-                                  *main, clerk, remarks, QString(), false);
-                    if (stepHook)
-                        stepHook(Step::JournalWritten);
-                    savepoint(QStringLiteral("RELEASE SAVEPOINT HAUPTLAGERORT"));
-                    out.booked << artikel;
-                } catch (const db::DbError& e) {
-                    if (e.isTransient())
-                        throw;
-                    savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT HAUPTLAGERORT"));
-                    savepoint(QStringLiteral("RELEASE SAVEPOINT HAUPTLAGERORT"));
-                    out.skipped << artikel;
-                }
-            }
-            if (stepHook)
-                stepHook(Step::BeforeCommit);
-            t.commit();
-            return 0;
-        });
-    } catch (const db::DbError&) {
+        stock::PostOptions options;
+        options.stepHook = stepHook;
+        options.eachAlone = true;
+        stock::Ledger ledger(conn, policy, &session.changes());
+        const stock::Posted posted = ledger.post(asker, postings, options);
+        out.booked = posted.booked;
+        out.skipped = posted.skipped;
+    } catch (const db::DbError& e) {
         out.status = MainLocationReturn::Status::Failed;
-        out.booked.clear();
-        out.skipped.clear();
+        out.detail = e.message();
         return out;
     }
 
     try {
         out.rowsCleared = locations::clearEmptyRows(conn, policy, location);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // The stock has moved and is committed; rows left at 0 are removed by the next clean-up.
+        qWarning().noquote() << e.message();
+        out.detail = e.message();
     }
     if (!out.skipped.isEmpty())
         out.message =

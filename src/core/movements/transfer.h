@@ -50,6 +50,7 @@ struct MainLocationReturn {
     QStringList skipped; // articles left at the location (no main location, it is the main location, failure)
     int rowsCleared = 0; // rows with stock 0 removed afterwards (unless LAGERORT_FREIGEBEN "N")
     QString message;     // shown to the user (information), empty when none
+    QString detail;      // Failed, or the clean-up failed: the step, statement and database text
 };
 
 // Asks, then in one transaction moves each article's whole stock at `location` to the article's

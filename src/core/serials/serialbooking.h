@@ -5,8 +5,10 @@
 // first-in-first-out choice of the numbers to issue.
 
 #include "app/questions.h"
+#include "app/systemsettings.h"
 #include "db/connection.h"
-#include "movements/booking.h"
+#include "stock/outcome.h"
+#include "stock/serialrows.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -21,18 +23,8 @@ namespace tolvex::serials {
 inline constexpr int kTableRows = 100;
 inline constexpr int kNumberWidth = 50;
 
-// A row of the receipt table: number, quantity, shelf-life date (texts as typed).
-struct ReceiptRow {
-    QString nummer;
-    QString menge;
-    QString haltbarkeit;
-};
-
-// A row of the issue table: number and quantity.
-struct IssueRow {
-    QString nummer;
-    QString menge;
-};
+using stock::IssueRow;
+using stock::ReceiptRow;
 
 // A number in stock (Seriennummern).
 struct StockNumber {
@@ -55,41 +47,15 @@ std::optional<QString> shortDate(const QString& text);
 // greater than 0, the shelf-life date a date), then the sum against the receipt quantity
 // (questions). Rewrites the shelf-life dates in `rows` on success. Returns a refusal or a
 // silent stop; nothing when the booking may go on.
-std::optional<movements::Result> checkReceiptRows(const db::Connection& lager, app::Asker& asker,
-                                                  const QString& artikelnummer, double menge,
-                                                  QList<ReceiptRow>& rows);
+std::optional<stock::Result> checkReceiptRows(const db::Connection& lager, app::Asker& asker,
+                                              const QString& artikelnummer, double menge,
+                                              QList<ReceiptRow>& rows);
 
 // The issue table's check: each number must be in stock for the article, its quantity a number
 // greater than 0 and not above the stored quantity; then the sum against the issue quantity.
-std::optional<movements::Result> checkIssueRows(const db::Connection& lager, app::Asker& asker,
-                                                const QString& artikelnummer, double menge,
-                                                const QList<IssueRow>& rows);
-
-// Inside the receipt's transaction: one Seriennummern row per table row with a number.
-// A number that is in stock by now (another workstation) makes it throw movements::Refusal
-// with the "schon vorhanden" message.
-struct ReceiptContext {
-    QString artikelnummer;
-    QDate datum;
-    QString uhrzeit;
-    int lager = 0;
-    QString ort;
-    movements::Remarks bemerkungen;
-};
-void insertReceiptRows(const db::Connection& lager, const ReceiptContext& context,
-                       const QList<ReceiptRow>& rows);
-
-// Inside the issue's transaction: per table row with a number, the number's row is locked and
-// lowered (or deleted when used up), and a history row goes to Seriennummern_alt. A number no
-// longer in stock with the row's quantity (issued meanwhile) throws movements::Refusal.
-struct IssueContext {
-    QString artikelnummer;
-    QDate datum;
-    QString uhrzeit;
-    movements::Remarks bemerkungen;
-    QString kundennummer;
-};
-void consumeIssueRows(const db::Connection& lager, const IssueContext& context, const QList<IssueRow>& rows);
+std::optional<stock::Result> checkIssueRows(const db::Connection& lager, app::Asker& asker,
+                                            const QString& artikelnummer, double menge,
+                                            const QList<IssueRow>& rows);
 
 // The article's numbers in stock, oldest receipt first (receipt date, time, number ascending).
 QList<StockNumber> numbersInStock(const db::Connection& lager, const QString& artikelnummer);

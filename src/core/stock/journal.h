@@ -1,0 +1,69 @@
+#pragma once
+
+// The stock journals Eingang, Ausgang and Umbuch as the ledger writes them.
+
+#include "db/connection.h"
+#include "locations/locationtext.h"
+#include "outcome.h"
+
+#include <QDate>
+#include <QString>
+#include <variant>
+
+namespace tolvex::stock {
+
+enum class JournalKind { Receipt /* Eingang */, Issue /* Ausgang */ };
+
+// A row of Eingang (receipt) or Ausgang (issue); PALETTEN is always 0.
+struct StockJournalRow {
+    JournalKind kind = JournalKind::Receipt;
+    QString artikelnummer;
+    QDate datum;
+    QString uhrzeit;
+    double menge = 0;
+    int lager = 0;
+    QString ort;
+    double total = 0; // AKTGESAMTLAGERBESTAND
+    QString sachbearbeiter;
+    Remarks bemerkungen;
+    QString kundennummer;
+    QString nummer; // AUFTRAGSNUMMER
+    double preis = 0;
+    // Receipts only.
+    int lieferantNr = 0;
+    QString lieferantName1;
+};
+
+// A row of Umbuch. The transfer tab writes all ten remarks, the transfer back to the main
+// locations the first four.
+struct TransferJournalRow {
+    QString artikelnummer;
+    QDate datum;
+    QString uhrzeit;
+    double menge = 0;
+    locations::LocationRef von;
+    locations::LocationRef nach;
+    QString sachbearbeiter;
+    Remarks bemerkungen;
+    QString nummer;
+    bool allRemarks = true;
+};
+
+// One row of Eingang or Ausgang, removed by its ID (the reversal).
+struct JournalDeletion {
+    JournalKind kind = JournalKind::Receipt;
+    qint64 id = 0;
+    QString artikelnummer;
+    QString step;
+};
+
+using JournalEntry = std::variant<StockJournalRow, TransferJournalRow, JournalDeletion>;
+
+// The journal table of a kind.
+QString journalTable(JournalKind kind);
+
+void insertStockJournal(const db::Connection& conn, const StockJournalRow& row);
+void insertTransferJournal(const db::Connection& conn, const TransferJournalRow& row);
+void deleteJournalRow(const db::Connection& conn, const JournalDeletion& row);
+
+} // namespace tolvex::stock

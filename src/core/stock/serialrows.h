@@ -1,0 +1,60 @@
+#pragma once
+
+// Serial and batch numbers as a posting writes them: the rows a receipt adds to Seriennummern,
+// and the numbers an issue takes out of stock (lowered or deleted, a history row in
+// Seriennummern_alt).
+
+#include "db/connection.h"
+#include "outcome.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace tolvex::stock {
+
+// A row of the receipt table: number, quantity, shelf-life date (texts as typed).
+struct ReceiptRow {
+    QString nummer;
+    QString menge;
+    QString haltbarkeit;
+};
+
+// A row of the issue table: number and quantity.
+struct IssueRow {
+    QString nummer;
+    QString menge;
+};
+
+// The numbers of a receipt; date, time and location are the posting's. Rows without a number are
+// left out.
+struct SerialReceipt {
+    QString artikelnummer;
+    QDate datum;
+    QString uhrzeit; // the posting's time when empty
+    int lager = 0;
+    QString ort;
+    Remarks bemerkungen;
+    QList<ReceiptRow> rows;
+};
+
+// The numbers of an issue.
+struct SerialIssue {
+    QString artikelnummer;
+    QDate datum;
+    QString uhrzeit; // the posting's time when empty
+    Remarks bemerkungen;
+    QString kundennummer;
+    QList<IssueRow> rows;
+};
+
+// One Seriennummern row per table row with a number. A number that is in stock by now (another
+// workstation) throws Refusal with the "schon vorhanden" message.
+void insertSerialReceipt(const db::Connection& lager, const SerialReceipt& receipt);
+
+// Per table row with a number, the number's row is locked and lowered (or deleted when used up),
+// and a history row goes to Seriennummern_alt. A number no longer in stock with the row's
+// quantity (issued meanwhile) throws Refusal.
+void consumeSerialIssue(const db::Connection& lager, const SerialIssue& issue);
+
+} // namespace tolvex::stock
