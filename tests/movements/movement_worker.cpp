@@ -1,14 +1,18 @@
 // A workstation for the concurrency test: books random receipts, issues and transfers on a few
 // articles through the core, answering every question with "Yes", and prints what it booked:
 //   booked <receipts> <issues> <transfers> failed <n> refused <n>
-// Usage: movement_worker BACKEND HOST PORT DATABASE USER PRIVATE_FILE SEED OPERATIONS
+// Usage: movement_worker BACKEND HOST PORT DATABASE USER PRIVATE_FILE SEED OPERATIONS [ab|ba]
 // (the password comes from TOLVEX_WORKER_PASSWORD).
+// With "ab" or "ba" it posts, through the stock ledger, transfers of 1 of the articles L-1 and L-2
+// in one posting each, from R1 to R2 and back ("ab": L-1 first; "ba": L-2 first, the other way
+// round), and prints "gebucht <n> fehlgeschlagen <n>".
 #include "app/session.h"
 #include "app/yesasker.h"
 #include "movements/choices.h"
 #include "movements/issue.h"
 #include "movements/receipt.h"
 #include "movements/transfer.h"
+#include "stock/ledger.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -25,6 +29,50 @@ db::Backend backendOf(const QString& name) {
     if (name == QLatin1String("mysql"))
         return db::Backend::MySql;
     return db::Backend::FirebirdEmbedded;
+}
+
+// Opposite transfers of two articles between R1 and R2 through the ledger.
+int oppositeTransfers(app::Session& session, const QString& direction, int operations) {
+    app::YesAsker asker;
+    stock::Ledger ledger(session.lager(), locations::ReleasePolicy::Keep, &session.changes());
+    QStringList articles{QStringLiteral("L-1"), QStringLiteral("L-2")};
+    if (direction == QLatin1String("ba"))
+        std::reverse(articles.begin(), articles.end());
+    int booked = 0, failed = 0;
+    for (int i = 0; i < operations; ++i) {
+        const bool forth = (i % 2 == 0) == (direction == QLatin1String("ab"));
+        const locations::LocationRef r1{1, QStringLiteral("R1")}, r2{1, QStringLiteral("R2")};
+        const locations::LocationRef von = forth ? r1 : r2, nach = forth ? r2 : r1;
+        QList<stock::Posting> postings;
+        for (const QString& a : articles) {
+            stock::Posting p;
+            p.artikelnummer = a;
+            p.writeTotal = false;
+            p.changes << locations::StockChange::transferTarget(a, nach.lager, nach.ort, 1,
+                                                                QDate::currentDate())
+                      << locations::StockChange::transferSource(a, von.lager, von.ort, 1,
+                                                                QDate::currentDate());
+            stock::TransferJournalRow row;
+            row.artikelnummer = a;
+            row.datum = QDate::currentDate();
+            row.menge = 1;
+            row.von = von;
+            row.nach = nach;
+            p.journal << row;
+            postings << p;
+        }
+        try {
+            stock::PostOptions options;
+            options.attempts = 20;
+            ledger.post(asker, postings, options);
+            ++booked;
+        } catch (const db::DbError& e) {
+            ++failed;
+            QTextStream(stderr) << e.message() << '\n';
+        }
+    }
+    QTextStream(stdout) << "gebucht " << booked << " fehlgeschlagen " << failed << '\n';
+    return 0;
 }
 
 } // namespace
@@ -60,6 +108,8 @@ int main(int argc, char* argv[]) {
         err << e.message() << '\n';
         return 1;
     }
+    if (a.size() > 9)
+        return oppositeTransfers(*session, a.at(9), operations);
     session->rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("N"));
     session->rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("N"));
     const QStringList articles{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")};
