@@ -295,7 +295,7 @@ void measureWindow(app::Session& s, int runs, const QDate& today) {
         QElapsedTimer t;
         t.start();
         {
-            ui::WarenbewegungenFormular w(s, main);
+            ui::WarenbewegungenFormular w(s, main.currentArticle());
             w.show();
             QCoreApplication::processEvents();
             QElapsedTimer wait;

@@ -441,23 +441,12 @@ bool printBookingSlip(QWidget* parent, app::Session& session, const movements::P
     return movements::printSlip(control, session.lager(), request);
 }
 
-void addBookingPages(HauptFormular& main, QTabWidget* pages) {
-    const BuchungsSeite::ArticleSource article = [&main] { return main.currentArticleNumber(); };
-    const QList<QPair<BuchungsSeite*, QString>> list{
-        {new WareneingangSeite(main.session(), article, pages), QStringLiteral("Wareneingang")},
-        {new WarenausgangSeite(main.session(), article, pages), QStringLiteral("Warenausgang")},
-        {new WarenumbuchungSeite(main.session(), article, pages), QStringLiteral("Warenumbuchung")}};
-    for (const auto& [page, caption] : list) {
-        pages->addTab(page, caption);
-        QObject::connect(page, &BuchungsSeite::gebucht, &main, [&main] {
-            // Re-read the article list at the same position.
-            QTableView* grid = main.articleGrid();
-            const int row = grid->currentIndex().row();
-            main.articleList()->reload();
-            if (row >= 0 && row < main.articleList()->rowCount())
-                grid->selectRow(row);
-        });
-    }
+void addBookingPages(app::Session& session, CurrentArticle& current, QTabWidget* pages) {
+    // A booking is announced by the session after its commit; the main window re-reads its list.
+    const BuchungsSeite::ArticleSource article = [&current] { return current.number(); };
+    pages->addTab(new WareneingangSeite(session, article, pages), QStringLiteral("Wareneingang"));
+    pages->addTab(new WarenausgangSeite(session, article, pages), QStringLiteral("Warenausgang"));
+    pages->addTab(new WarenumbuchungSeite(session, article, pages), QStringLiteral("Warenumbuchung"));
 }
 
 } // namespace tolvex::ui

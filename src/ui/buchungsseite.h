@@ -25,7 +25,7 @@ class JournalModel;
 namespace tolvex::ui {
 
 class GridLayoutKeeper;
-class HauptFormular;
+class CurrentArticle;
 
 // A remark box of the booking tabs: remarks 1 to 5 offer the remembered texts of their field,
 // read when the list is opened (WEWAWU_NACHSCHLAGEFELDER_MODUS "O" open, "G" closed, "N" none).
@@ -136,7 +136,7 @@ private:
 
 // The pages "Wareneingang", "Warenausgang" and "Warenumbuchung" as tabs of the main window's page
 // control, on the window's current article; a booking re-reads the article list.
-void addBookingPages(HauptFormular& main, QTabWidget* pages);
+void addBookingPages(app::Session& session, CurrentArticle& current, QTabWidget* pages);
 
 // Prints the slip of a booking through the report engine; false on a failure (the engine has
 // shown its message).

@@ -29,10 +29,26 @@
 
 namespace tolvex::ui {
 
+// The main window's article list and its selection as the current article.
+class HauptFormular::Current : public CurrentArticle {
+public:
+    explicit Current(HauptFormular& main) : CurrentArticle(&main), m_main(main) {}
+    QString number() const override { return m_main.currentArticleNumber(); }
+    articles::ArticleListModel* list() const override { return m_main.articleList(); }
+    void select(int row) override {
+        m_main.articleGrid()->selectRow(row);
+        m_main.articleGrid()->scrollTo(m_main.articleList()->index(row, 0));
+    }
+
+private:
+    HauptFormular& m_main;
+};
+
 HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     : QMainWindow(parent), m_session(session) {
     setObjectName(QStringLiteral("HauptFormular"));
     setWindowTitle(m_session.windowTitle());
+    m_current = new Current(*this);
     buildPages();
     buildLagerorte();
     buildMenus();
@@ -51,6 +67,9 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     if (m_articleList->rowCount() > 0)
         m_gridStammdaten->selectRow(0);
     updateStatus();
+    connect(m_gridStammdaten->selectionModel(), &QItemSelectionModel::currentRowChanged, m_current,
+            &CurrentArticle::changed);
+    connect(&m_session.changes(), &app::ChangeNotifier::changed, this, &HauptFormular::changesCommitted);
     if (QWidget* bezeichnung = m_artikelSeite->field(QStringLiteral("ARTIKELBEZEICHNUNG1")))
         bezeichnung->setFocus();
 }
@@ -108,7 +127,7 @@ void HauptFormular::buildPages() {
             [this] { m_pagesStammdaten->setCurrentWidget(m_artikelSeite); });
 
     // "Wareneingang", "Warenausgang", "Warenumbuchung" on the current article.
-    addBookingPages(*this, m_pagesMain);
+    addBookingPages(m_session, *m_current, m_pagesMain);
 }
 
 QTabWidget* HauptFormular::artikelSubTabs() const {
@@ -203,7 +222,7 @@ void HauptFormular::buildMenus() {
         QStringLiteral("Warenbewegungsformular öffnen (zeigt alle bisherigen Warenein-, "
                        "Warenausgänge und Umbuchungen des Artikels)"));
     connect(warenbewegungen, &QAction::triggered, this, [this] {
-        WarenbewegungenFormular w(m_session, *this, this);
+        WarenbewegungenFormular w(m_session, *m_current, this);
         w.exec();
     });
     tools->addAction(warenbewegungen);
@@ -217,7 +236,7 @@ void HauptFormular::buildMenus() {
         QAction* serien = optionen->addAction(QStringLiteral("Serien-/Chargennr. Verwaltung"));
         serien->setObjectName(QStringLiteral("ActionSerienChargen"));
         connect(serien, &QAction::triggered, this, [this] {
-            SerienChargenFormular w(m_session, *this, this);
+            SerienChargenFormular w(m_session, *m_current, this);
             w.exec();
         });
     }
@@ -237,6 +256,22 @@ void HauptFormular::buildMenus() {
 std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {
     TabSuchFormular dialog(m_session, m_gridStammdaten, this);
     return dialog.choose();
+}
+
+CurrentArticle& HauptFormular::currentArticle() const {
+    return *m_current;
+}
+
+void HauptFormular::changesCommitted(const app::ChangeSet& change) {
+    if (change.articles.isEmpty() && !change.locations)
+        return;
+    // Re-read the article list with its statement (order and filter stay) at the same position.
+    const int row = m_gridStammdaten->currentIndex().row();
+    m_articleList->refresh();
+    if (row >= 0 && row < m_articleList->rowCount())
+        m_gridStammdaten->selectRow(row);
+    if (change.locations && m_artikelSeite->isEditing())
+        m_artikelLagerorte->reload();
 }
 
 QString HauptFormular::currentArticleNumber() const {

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "articles/histories.h"
+#include "currentarticle.h"
 #include "tabsuchformular.h"
 
 #include <QMainWindow>
@@ -33,6 +34,8 @@ public:
     QTableView* articleGrid() const { return m_gridStammdaten; }
     articles::ArticleListModel* articleList() const { return m_articleList; }
     QString currentArticleNumber() const;
+    // The current article for the windows that work on it.
+    CurrentArticle& currentArticle() const;
     // The page "Artikel" and its sub-tabs ("Lagerorte", "Lieferantenpool", "Vorgabewerte", ...).
     ArtikelSeite* artikelSeite() const { return m_artikelSeite; }
     QTabWidget* artikelSubTabs() const;
@@ -56,7 +59,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class Current;
     void buildMenus();
+    // A committed change announced by the session: the article list is re-read at its position,
+    // the article's locations follow.
+    void changesCommitted(const app::ChangeSet& change);
     void buildPages();
     void updateStatus();
     void buildLagerorte();
@@ -74,6 +81,7 @@ private:
     articles::SearchHistory m_historyMain{QStringLiteral("Main")};
     ArtikelLagerorteWidget* m_artikelLagerorte = nullptr;
     LagerFormular* m_lagerFormular = nullptr;
+    Current* m_current = nullptr;
 };
 
 } // namespace tolvex::ui

@@ -66,8 +66,8 @@ public:
 
 } // namespace
 
-SerienChargenFormular::SerienChargenFormular(app::Session& session, HauptFormular& main, QWidget* parent)
-    : QDialog(parent), m_session(session), m_main(main) {
+SerienChargenFormular::SerienChargenFormular(app::Session& session, CurrentArticle& current, QWidget* parent)
+    : QDialog(parent), m_session(session), m_current(current) {
     setObjectName(QStringLiteral("SerienChargenFormular"));
     setWindowTitle(QStringLiteral("TOLVEX Lager 2 - Seriennummern-/Chargenverwaltung"));
     setModal(true);
@@ -235,7 +235,7 @@ QString SerienChargenFormular::heading() const {
 
 void SerienChargenFormular::open(const std::optional<serials::SerialFilter>& filter) {
     try {
-        m_model->open(m_session.lager(), m_view, m_mode, m_main.currentArticleNumber(), filter);
+        m_model->open(m_session.lager(), m_view, m_mode, m_current.number(), filter);
     } catch (const serials::FilterRefused& e) {
         warn(this, e.text());
         return;
@@ -248,7 +248,7 @@ void SerienChargenFormular::open(const std::optional<serials::SerialFilter>& fil
     m_kopf->setVisible(m_mode == ArticleMode::CurrentArticle);
     if (m_mode == ArticleMode::CurrentArticle) {
         try {
-            m_kopf->show(analysis::readArticleHeading(m_session.lager(), m_main.currentArticleNumber()));
+            m_kopf->show(analysis::readArticleHeading(m_session.lager(), m_current.number()));
         } catch (const db::DbError&) {
             m_kopf->show(std::nullopt);
         }
@@ -340,8 +340,7 @@ void SerienChargenFormular::suchen() {
     postPending();
     const serials::SerialFilter filter{field, m_op->currentText(), term, modus == 2};
     try {
-        serials::serialStatement(m_view, m_mode, m_main.currentArticleNumber(), filter,
-                                 m_session.lager().dialect());
+        serials::serialStatement(m_view, m_mode, m_current.number(), filter, m_session.lager().dialect());
     } catch (const serials::FilterRefused& e) {
         warn(this, e.text());
         return;

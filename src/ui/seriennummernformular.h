@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session.h"
+#include "currentarticle.h"
 #include "serials/serialtables.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ class JournalGrid;
 class SerienChargenFormular : public QDialog {
     Q_OBJECT
 public:
-    SerienChargenFormular(app::Session& session, HauptFormular& main, QWidget* parent = nullptr);
+    SerienChargenFormular(app::Session& session, CurrentArticle& current, QWidget* parent = nullptr);
     ~SerienChargenFormular() override;
 
     serials::SerialTableModel* model() const { return m_model; }
@@ -61,7 +62,7 @@ private:
     QString fieldAt(int index) const; // column of a field list entry; empty for all fields
 
     app::Session& m_session;
-    HauptFormular& m_main;
+    CurrentArticle& m_current;
     serials::SerialTableModel* m_model = nullptr;
     serials::SerialView m_view = serials::SerialView::InStock;
     serials::ArticleMode m_mode = serials::ArticleMode::All;

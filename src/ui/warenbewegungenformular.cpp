@@ -74,8 +74,9 @@ const char* const kCaptions[] = {"Wareneingänge", "Warenausgänge", "Warenumbuc
 
 } // namespace
 
-WarenbewegungenFormular::WarenbewegungenFormular(app::Session& session, HauptFormular& main, QWidget* parent)
-    : QDialog(parent), m_session(session), m_main(main) {
+WarenbewegungenFormular::WarenbewegungenFormular(app::Session& session, CurrentArticle& current,
+                                                 QWidget* parent)
+    : QDialog(parent), m_session(session), m_current(current) {
     setObjectName(QStringLiteral("WarenbewegungenFormular"));
     setWindowTitle(QStringLiteral("TOLVEX Lager 2 - Warenbewegungen"));
     setModal(true);
@@ -85,8 +86,12 @@ WarenbewegungenFormular::WarenbewegungenFormular(app::Session& session, HauptFor
     buildControls();
     buildGrids();
     fromState();
-    connect(m_main.articleGrid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &WarenbewegungenFormular::mainArticleChanged);
+    connect(&m_current, &CurrentArticle::changed, this, &WarenbewegungenFormular::mainArticleChanged);
+    // A change committed anywhere (this window's reversal, another window) is read again.
+    connect(&m_session.changes(), &app::ChangeNotifier::changed, this, [this] {
+        if (m_opened)
+            reload();
+    });
 }
 
 WarenbewegungenFormular::~WarenbewegungenFormular() = default;
@@ -118,7 +123,7 @@ void WarenbewegungenFormular::buildControls() {
     m_articleChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_articleChoice->setMinimumContentsLength(30);
     auto* choice = new ArticleChoiceModel(this);
-    choice->setSourceModel(m_main.articleList());
+    choice->setSourceModel(m_current.list());
     m_articleChoice->setModel(choice);
     scopeLayout->addWidget(m_articleChoice);
     row->addWidget(m_scopeBox);
@@ -312,7 +317,7 @@ void WarenbewegungenFormular::done(int result) {
 }
 
 QString WarenbewegungenFormular::currentArticle() const {
-    return m_main.currentArticleNumber();
+    return m_current.number();
 }
 
 void WarenbewegungenFormular::updateHeading() {
@@ -371,8 +376,7 @@ void WarenbewegungenFormular::articleChosen(int row) {
     if (row < 0)
         return;
     // The main window's list moves to the article; the statements follow its selection.
-    m_main.articleGrid()->selectRow(row);
-    m_main.articleGrid()->scrollTo(m_main.articleList()->index(row, 0));
+    m_current.select(row);
 }
 
 void WarenbewegungenFormular::mainArticleChanged() {
@@ -424,19 +428,17 @@ void WarenbewegungenFormular::stornieren() {
         reload();
     }
     GuiAsker asker(this);
+    movements::StornoResult result;
     try {
-        movements::stornieren(m_session.lager(), locations::releasePolicy(m_session.settings()), asker,
-                              currentArticle(), &m_session.changes());
+        result = movements::stornieren(m_session.lager(), locations::releasePolicy(m_session.settings()),
+                                       asker, currentArticle(), &m_session.changes());
     } catch (const app::QuestionUnanswered&) {
         return;
     }
-    // The article list keeps its position; its details and the journals are read again.
-    QTableView* list = m_main.articleGrid();
-    const int row = list->currentIndex().row();
-    m_main.articleList()->refresh();
-    if (row >= 0)
-        list->selectRow(row);
-    reload();
+    // A reversal is announced by the session: the article list and these grids are read again then.
+    // Otherwise another workstation may have moved the article meanwhile.
+    if (result.outcome != movements::StornoOutcome::Reversed)
+        reload();
 }
 
 void WarenbewegungenFormular::drucken() {

@@ -2,6 +2,7 @@
 
 #include "analysis/movementhistory.h"
 #include "app/session.h"
+#include "currentarticle.h"
 
 #include <QDialog>
 #include <array>
@@ -27,7 +28,7 @@ class JournalGrid;
 class WarenbewegungenFormular : public QDialog {
     Q_OBJECT
 public:
-    WarenbewegungenFormular(app::Session& session, HauptFormular& main, QWidget* parent = nullptr);
+    WarenbewegungenFormular(app::Session& session, CurrentArticle& current, QWidget* parent = nullptr);
     ~WarenbewegungenFormular() override;
 
     analysis::MovementHistory& history() { return *m_history; }
@@ -59,7 +60,7 @@ private:
     QString currentArticle() const;
 
     app::Session& m_session;
-    HauptFormular& m_main;
+    CurrentArticle& m_current;
     analysis::MovementHistory* m_history = nullptr;
     analysis::HistoryState m_state;
     bool m_opened = false;

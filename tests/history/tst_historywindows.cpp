@@ -97,7 +97,7 @@ private Q_SLOTS:
         test::addReceipt(c, JournalRow{main.articleList()->articleNumber(1), QDate(2024, 5, 2),
                                        QStringLiteral("11:00:00"), 1});
 
-        ui::WarenbewegungenFormular w(*s, main);
+        ui::WarenbewegungenFormular w(*s, main.currentArticle());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Warenbewegungen"));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         w.accept();
 
         // The choices survive closing and reopening within the run.
-        ui::WarenbewegungenFormular again(*s, main);
+        ui::WarenbewegungenFormular again(*s, main.currentArticle());
         QCOMPARE(int(again.state().scope), int(analysis::Scope::AktuellerArtikel));
     }
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
         std::unique_ptr<app::Session> s = inst.openSession();
         settings::storeSettingsPassword(s->lager(), QStringLiteral("ALSYSTEM"), QStringLiteral("Lager"));
         ui::HauptFormular main(*s);
-        ui::SerienChargenFormular w(*s, main);
+        ui::SerienChargenFormular w(*s, main.currentArticle());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.heading(), QStringLiteral("Aktuelle Serien/Chargennummern (alle Artikel)"));
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(!w.model()->editable());
         w.accept();
         // The article mode is kept for the next opening.
-        ui::SerienChargenFormular again(*s, main);
+        ui::SerienChargenFormular again(*s, main.currentArticle());
         again.show();
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QCOMPARE(again.heading(), QStringLiteral("Aktuelle Serien/Chargennummern (aktueller Artikel)"));

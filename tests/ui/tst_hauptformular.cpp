@@ -130,7 +130,7 @@ private Q_SLOTS:
         TOLVEX_REQUIRE_INSTALLATION(inst);
         std::unique_ptr<app::Session> s = inst.openSession();
         ui::HauptFormular main(*s);
-        ui::SerienChargenFormular w(*s, main);
+        ui::SerienChargenFormular w(*s, main.currentArticle());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QStringList asked;
