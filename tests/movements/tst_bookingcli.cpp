@@ -273,6 +273,88 @@ private slots:
                               {artikel})
                      .toDouble());
     }
+
+    // An option left out takes what the tab presets for the article: the issue's sales price,
+    // the preset quantities, the number from the counter, today, the first clerk, the location
+    // the tab's list chooses. An option given wins over the preset.
+    void omittedOptionTakesPreset_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("expected");
+        const QStringList issue{QStringLiteral("warenausgang"), QStringLiteral("--artikel"),
+                                QStringLiteral("P1")};
+        const QStringList receipt{QStringLiteral("wareneingang"), QStringLiteral("--artikel"),
+                                  QStringLiteral("P1")};
+        const QStringList transfer{QStringLiteral("umbuchung"), QStringLiteral("--artikel"),
+                                   QStringLiteral("P1")};
+        const QStringList one{QStringLiteral("--menge"), QStringLiteral("1")};
+        const QStringList at{QStringLiteral("--lagerort"), QStringLiteral("1 | R02")};
+        const QStringList to{QStringLiteral("--nach"), QStringLiteral("1 | R03")};
+        const QString a = QStringLiteral("Ausgang"), e = QStringLiteral("Eingang"),
+                      u = QStringLiteral("Umbuch");
+        QTest::newRow("issue without --preis: VK_EURO")
+            << issue + one + at << QString() << a << QStringLiteral("PREIS") << QVariant(12.5);
+        QTest::newRow("issue with --preis")
+            << issue + one + at + QStringList{QStringLiteral("--preis"), QStringLiteral("3")} << QString()
+            << a << QStringLiteral("PREIS") << QVariant(3.0);
+        QTest::newRow("issue without --menge: VORGABE_WA_MENGE")
+            << issue + at << QString() << a << QStringLiteral("LIEFERMENGE") << QVariant(2.0);
+        QTest::newRow("issue without --nummer: the counter")
+            << issue + one + at << QStringLiteral("UPDATE ALSYSTEM SET WANUMMER = 70") << a
+            << QStringLiteral("AUFTRAGSNUMMER") << QVariant(QStringLiteral("71"));
+        QTest::newRow("issue without --lagerort: the only row")
+            << issue + one << QString() << a << QStringLiteral("LAGERORT") << QVariant(QStringLiteral("R02"));
+        QTest::newRow("receipt without --menge: BESTELLMENGE")
+            << receipt + at << QString() << e << QStringLiteral("LIEFERMENGE") << QVariant(7.0);
+        QTest::newRow("receipt without --lagerort: the own location")
+            << receipt + one << QString() << e << QStringLiteral("LAGERORT")
+            << QVariant(QStringLiteral("R02"));
+        QTest::newRow("receipt without --sachbearbeiter: the first clerk")
+            << receipt + one + at << QString() << e << QStringLiteral("SACHBEARBEITER")
+            << QVariant(QStringLiteral("Meier"));
+        QTest::newRow("receipt without --datum: today")
+            << receipt + one + at << QString() << e << QStringLiteral("LIEFERDATUM")
+            << QVariant(QDate::currentDate());
+        QTest::newRow("transfer without --von: the only row")
+            << transfer + one + to << QString() << u << QStringLiteral("AUSGANGSLAGERORT")
+            << QVariant(QStringLiteral("R02"));
+        QTest::newRow("transfer without --nummer: the counter")
+            << transfer + one + to + QStringList{QStringLiteral("--von"), QStringLiteral("1 | R02")}
+            << QStringLiteral("UPDATE ALSYSTEM SET WUNUMMER = 5") << u << QStringLiteral("AUFTRAGSNUMMER")
+            << QVariant(QStringLiteral("6"));
+    }
+    void omittedOptionTakesPreset() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, setup);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QVariant, expected);
+        for (const char* t : {"Lagerorte", "Eingang", "Ausgang", "Umbuch"})
+            test::sql(lager(),
+                      QStringLiteral("DELETE FROM %1 WHERE ARTIKELNUMMER = 'P1'").arg(QLatin1String(t)));
+        test::sql(lager(), QStringLiteral("DELETE FROM Stammdaten WHERE ARTIKELNUMMER = 'P1'"));
+        test::sql(lager(), QStringLiteral(
+                               "INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND, VK_EURO, BESTELLMENGE, "
+                               "VORGABE_WA_MENGE) VALUES ('P1', 100, 12.5, 7, 2)"));
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                                 "VALUES ('P1', 1, 'R02', 100)"));
+        if (!setup.isEmpty())
+            test::sql(lager(), setup);
+
+        const Run r = cli(args + QStringList{QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QVariant v = test::scalar(
+            lager(), QStringLiteral("SELECT %1 FROM %2 WHERE ARTIKELNUMMER = 'P1'").arg(column, table));
+        if (expected.typeId() == QMetaType::QDate)
+            QCOMPARE(v.toDate(), expected.toDate());
+        else if (expected.typeId() == QMetaType::Double)
+            QCOMPARE(v.toDouble(), expected.toDouble());
+        else
+            QCOMPARE(v.toString(), expected.toString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBookingCli)
