@@ -39,13 +39,6 @@ ArticleRow articleFrom(const db::Query& q) {
     return a;
 }
 
-bool fitsLatin1(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
-}
-
 } // namespace
 
 Result Result::refused(QString message, Field focus, Severity severity, int index) {
@@ -113,7 +106,7 @@ std::optional<Result> checkBookingRight(const app::Session& session) {
 }
 
 std::optional<Result> checkText(const QString& text, int width, Field field, int index) {
-    if (!fitsLatin1(text))
+    if (!db::fitsLatin1(text))
         return Result::refused(cat().text(msgkey::TextNichtLatin1).arg(text), field, Severity::Error, index);
     if (text.size() > width)
         return Result::refused(cat().text(msgkey::TextZuLang).arg(text).arg(width), field, Severity::Error,
