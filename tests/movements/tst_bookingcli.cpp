@@ -1,6 +1,7 @@
 // The booking commands of tolvex-cli on an installation reached through Tollgini.txt:
 // wareneingang (with serial numbers), warenausgang (FIFO, location chosen from the numbers),
 // umbuchung, hauptlagerort-zurueckbuchen, storno; refusals and unanswered questions write nothing.
+#include "clitool.h"
 #include "movfixture.h"
 
 #include <QDir>
@@ -11,42 +12,14 @@
 using namespace tolvex;
 using test::catText;
 
-namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Run = test::CliRun;
 
 class TestBookingCli : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestInstallation> inst;
-    std::unique_ptr<app::Session> session;
-    // The workstation's private database as the command-line tool opens it: beside Tollgini.txt
-    // for local files, in the shared data folder for the server modes.
-    db::Connection cliPrivat;
+    std::unique_ptr<test::CliInstallation> inst;
 
-    QString shared() const { return inst->folder() + QStringLiteral("/gemeinsam"); }
-
-    Run cli(const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(inst->folder());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOLVEX_GEMEINSAM"), shared());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TOLVEX_CLI), args);
-        Run r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-    const db::Connection& lager() { return session->lager(); }
+    Run cli(const QStringList& args) { return inst->run(args); }
+    const db::Connection& lager() { return inst->lager(); }
     int count(const QString& table) {
         return test::scalar(lager(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
     }
@@ -60,29 +33,11 @@ class TestBookingCli : public QObject {
     }
 
 private slots:
-    void cleanupTestCase() {
-        cliPrivat.close();
-        session.reset();
-    }
+    void cleanupTestCase() { inst.reset(); }
     void initTestCase() {
-        const db::Backend backend = test::backendUnderTest();
-        inst = std::make_unique<test::TestInstallation>(false, backend, backend == db::Backend::MySql);
+        inst = std::make_unique<test::CliInstallation>(QStringLiteral(TOLVEX_CLI), /*demo=*/false);
         TOLVEX_REQUIRE_INSTALLATION(*inst);
-        QFile tollgini(inst->folder() + QStringLiteral("/Tollgini.txt"));
-        QVERIFY(tollgini.open(QIODevice::WriteOnly));
-        tollgini.write(inst->tollginiLines().join(QLatin1Char('\n')).toUtf8() + '\n');
-        tollgini.close();
-        db::ConnectionParams privat = inst->privat();
-        if (backend != db::Backend::FirebirdEmbedded) {
-            // A copy of the (still closed) private database where the tool looks for it.
-            const QString folder = shared() + QStringLiteral("/Tolvex/Datenbk");
-            QVERIFY(QDir().mkpath(folder));
-            privat.database = folder + QStringLiteral("/TOLLGPRV.GDB");
-            QVERIFY(QFile::copy(inst->privat().database, privat.database));
-        }
-        session = inst->openSession();
-        cliPrivat = db::Connection::open(privat, test::uniqueName(QStringLiteral("cliprv")));
-        test::sql(cliPrivat,
+        test::sql(inst->toolPrivat(),
                   QStringLiteral("UPDATE ALSYSTEMPRV SET KUNDEN_ZEIGEN = 'N', SERCHARGE_ZEIGEN = 'J'"));
         test::sql(lager(),
                   QStringLiteral("UPDATE ALSYSTEM SET LAGERORT_FREIGEBEN = 'N', LAGERORTVORSCHLAG = 'A', "
@@ -170,14 +125,14 @@ private slots:
     }
 
     void serialsSwitchedOff() {
-        test::sql(cliPrivat, QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'N'"));
+        test::sql(inst->toolPrivat(), QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'N'"));
         const Run r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("A1"),
                            QStringLiteral("--menge"), QStringLiteral("1"), QStringLiteral("--lagerort"),
                            QStringLiteral("1 | R01"), QStringLiteral("--serie"), QStringLiteral("X;1"),
                            QStringLiteral("--ja")});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains(catText(msg::SerienverwaltungNichtAktiv)));
-        test::sql(cliPrivat, QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
+        test::sql(inst->toolPrivat(), QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
     }
 
     // storno --artikel NR: the newest receipt or issue of the article is reversed after the two
