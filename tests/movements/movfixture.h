@@ -187,6 +187,11 @@ public:
     std::unique_ptr<app::Session> session;
 };
 
+// A booking's message and detail, for failure output.
+inline QString why(const movements::Result& r) {
+    return r.message + QLatin1Char(' ') + r.detail;
+}
+
 inline QString catText(std::string_view key) {
     return settings::MessageCatalogue::builtIn().text(key);
 }
