@@ -186,6 +186,9 @@ static Registration hilfe(Command{
             ctx.out() << QStringLiteral("  ") << c.synopsis << QLatin1Char('\n');
         ctx.out() << QStringLiteral(
             "\nAllgemein: --ja / --nein beantworten Rückfragen mit Ja bzw. Nein.\n"
+            "Buchungen: eine weggelassene Angabe nimmt die Vorgabe des Reiters (Nummer aus dem Zähler,\n"
+            "heutiges Datum, Menge, beim Warenausgang der Verkaufspreis, erster Sachbearbeiter, der\n"
+            "vorgewählte Lagerort); einen Beleg druckt die Kommandozeile nicht.\n"
             "Daten als TT.MM.JJJJ, Zahlen im deutschen Format (1.234,5).\n"
             "Rückgabewerte: 0 erledigt, 1 abgelehnt oder fehlgeschlagen, 2 falscher Aufruf,\n"
             "3 Rückfrage nicht beantwortet (nichts geschrieben).\n");

@@ -1,10 +1,13 @@
 // Commands of the bookings: wareneingang, warenausgang, umbuchung, hauptlagerort-zurueckbuchen.
 // Each runs the booking of its tab with the tab's checks, questions and messages; the call is the
-// confirmation, other questions are answered by --ja / --nein. Without --nummer the proposed
-// number is used, as if the field had been left as preset.
+// confirmation, other questions are answered by --ja / --nein. An option left out takes what the
+// tab presets for the article, as if the clerk had left the field as it is: the proposed number,
+// today, the preset quantity, the issue's sales price, the first clerk, the location the tab's
+// list chooses. The tab's print check box is not followed: the command line prints no slip.
 #include "cli.h"
 
 #include "app/numbers.h"
+#include "locations/choicelist.h"
 #include "movements/choices.h"
 #include "movements/issue.h"
 #include "movements/receipt.h"
@@ -36,9 +39,7 @@ QList<OptionSpec> commonOptions() {
 // The fields every booking shares. False (message written) when an option is unusable.
 struct Common {
     QString artikel;
-    QDate datum = QDate::currentDate();
-    QString menge;
-    QString sachbearbeiter;
+    std::optional<QDate> datum; // unset: the preset
     Remarks bemerkungen;
 };
 
@@ -49,21 +50,13 @@ bool readCommon(Context& ctx, Common* c) {
         ctx.message(cat().text(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--artikel")));
         return false;
     }
-    if (!o.isSet(QStringLiteral("menge"))) {
-        ctx.message(cat().text(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--menge")));
-        return false;
-    }
-    c->menge = o.value(QStringLiteral("menge"));
     if (o.isSet(QStringLiteral("datum"))) {
         c->datum = app::parseGermanDate(o.value(QStringLiteral("datum")));
-        if (!c->datum.isValid()) {
+        if (!c->datum->isValid()) {
             ctx.message(cat().text(msgkey::CliKeinDatum).arg(o.value(QStringLiteral("datum"))));
             return false;
         }
     }
-    // The clerk box starts on its first entry.
-    const QStringList clerks = clerkNames(ctx.session().settings());
-    c->sachbearbeiter = o.value(QStringLiteral("sachbearbeiter"), clerks.value(0));
     for (int i = 0; i < 10; ++i)
         c->bemerkungen[i] = o.value(QStringLiteral("bemerkung%1").arg(i + 1));
     if (!readArticle(ctx.session().lager(), c->artikel)) {
@@ -73,16 +66,35 @@ bool readCommon(Context& ctx, Common* c) {
     return true;
 }
 
-// The fields of the common options and the number (the proposal unless --nummer is given).
-template <class Input> void fillCommon(Context& ctx, const Common& c, app::Counter counter, Input& in) {
-    const Options& o = ctx.options();
+// The option, or the tab's preset when it is left out.
+QString optionOr(Context& ctx, const char* name, const QString& preset) {
+    const QString key = QLatin1String(name);
+    return ctx.options().isSet(key) ? ctx.options().value(key) : preset;
+}
+
+// The fields of the common options over the tab's preset `p`: number, date, quantity (refused
+// when neither given nor preset), the first clerk of the box.
+template <class Input, class Preset>
+bool fillCommon(Context& ctx, const Common& c, const Preset& p, Input& in) {
     in.artikelnummer = c.artikel;
-    in.datum = c.datum;
-    in.menge = c.menge;
-    in.nummer = o.isSet(QStringLiteral("nummer")) ? o.value(QStringLiteral("nummer"))
-                                                  : ctx.session().numbers().propose(counter);
-    in.sachbearbeiter = c.sachbearbeiter;
+    in.datum = c.datum.value_or(p.datum);
+    in.menge = optionOr(ctx, "menge", p.menge);
+    if (in.menge.isEmpty() && !ctx.options().isSet(QStringLiteral("menge"))) {
+        ctx.message(cat().text(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--menge")));
+        return false;
+    }
+    in.nummer = optionOr(ctx, "nummer", p.nummer);
+    in.sachbearbeiter = optionOr(ctx, "sachbearbeiter", p.sachbearbeiter.value(0));
     in.bemerkungen = c.bemerkungen;
+    return true;
+}
+
+// The entry a receipt's or a transfer's target list chooses for the article, empty when none.
+QString suitableLocation(Context& ctx, const QString& artikel) {
+    locations::ChoiceList list;
+    locations::readSuitableLocations(ctx.session().lager(), artikel,
+                                     locations::proposalMode(ctx.session().settings()), false, list);
+    return list.selected >= 0 ? list.texts().value(list.selected) : QString();
 }
 
 // --serie given while the workstation has serial numbers switched off.
@@ -173,15 +185,11 @@ int runWareneingang(Context& ctx) {
         return Failed;
     const Options& o = ctx.options();
     ReceiptInput in;
-    in.artikelnummer = c.artikel;
-    in.datum = c.datum;
-    in.menge = c.menge;
-    in.lagerort = o.value(QStringLiteral("lagerort"));
-    in.nummer = o.isSet(QStringLiteral("nummer")) ? o.value(QStringLiteral("nummer"))
-                                                  : ctx.session().numbers().propose(app::Counter::WeNummer);
-    in.preis = o.value(QStringLiteral("preis"));
-    in.sachbearbeiter = c.sachbearbeiter;
-    in.bemerkungen = c.bemerkungen;
+    if (!fillCommon(ctx, c, receiptPreset(ctx.session(), c.artikel), in))
+        return Failed;
+    in.lagerort = o.isSet(QStringLiteral("lagerort")) ? o.value(QStringLiteral("lagerort"))
+                                                      : suitableLocation(ctx, in.artikelnummer);
+    in.preis = o.value(QStringLiteral("preis")); // the tab presets no purchase price
     in.kundennummer = o.value(QStringLiteral("kunde"));
     for (const QString& s : o.values(QStringLiteral("serie"))) {
         const QStringList p = s.split(QLatin1Char(';'));
@@ -201,15 +209,11 @@ int runWarenausgang(Context& ctx) {
         return Usage;
     }
     IssueInput in;
-    in.artikelnummer = c.artikel;
-    in.datum = c.datum;
-    in.menge = c.menge;
+    const IssuePreset preset = issuePreset(ctx.session(), c.artikel);
+    if (!fillCommon(ctx, c, preset, in))
+        return Failed;
     in.lagerort = o.value(QStringLiteral("lagerort"));
-    in.nummer = o.isSet(QStringLiteral("nummer")) ? o.value(QStringLiteral("nummer"))
-                                                  : ctx.session().numbers().propose(app::Counter::WaNummer);
-    in.preis = o.value(QStringLiteral("preis"));
-    in.sachbearbeiter = c.sachbearbeiter;
-    in.bemerkungen = c.bemerkungen;
+    in.preis = optionOr(ctx, "preis", preset.preis);
     in.kundennummer = o.value(QStringLiteral("kunde"));
     for (const QString& s : o.values(QStringLiteral("serie"))) {
         const QStringList p = s.split(QLatin1Char(';'));
@@ -250,15 +254,20 @@ int runUmbuchung(Context& ctx) {
         return Failed;
     const Options& o = ctx.options();
     TransferInput in;
-    in.artikelnummer = c.artikel;
-    in.datum = c.datum;
-    in.menge = c.menge;
+    const TransferPreset preset = transferPreset(ctx.session(), c.artikel);
+    if (!fillCommon(ctx, c, preset, in))
+        return Failed;
     in.von = o.value(QStringLiteral("von"));
     in.nach = o.value(QStringLiteral("nach"));
-    in.nummer = o.isSet(QStringLiteral("nummer")) ? o.value(QStringLiteral("nummer"))
-                                                  : ctx.session().numbers().propose(app::Counter::WuNummer);
-    in.sachbearbeiter = c.sachbearbeiter;
-    in.bemerkungen = c.bemerkungen;
+    if (preset.listen) { // the tab's lists: only while the article has stock
+        if (in.von.isEmpty()) {
+            const SourceList source = transferSourceLocations(ctx.session().lager(), c.artikel);
+            if (source.selected >= 0)
+                in.von = source.entries.at(source.selected).text();
+        }
+        if (in.nach.isEmpty())
+            in.nach = suitableLocation(ctx, c.artikel);
+    }
     const Result r = bookTransfer(ctx.session(), ctx.asker(), in, cliFlow());
     return report(ctx, r, cat().text(msgkey::CliUmbuchungDurchgefuehrt), in.artikelnummer, in.menge,
                   in.von + QStringLiteral(" -> ") + in.nach);
@@ -298,7 +307,7 @@ int runHauptlagerort(Context& ctx) {
 const Registration wareneingang(Command{
     QStringLiteral("wareneingang"),
     QStringLiteral(
-        "wareneingang --artikel NR --menge M --lagerort \"L | ORT\" [--datum TT.MM.JJJJ] [--nummer N] "
+        "wareneingang --artikel NR [--menge M] [--lagerort \"L | ORT\"] [--datum TT.MM.JJJJ] [--nummer N] "
         "[--preis P] [--sachbearbeiter S] [--bemerkung1 T ... --bemerkung10 T] [--kunde K] "
         "[--serie \"NR;MENGE;HALTBARKEITSDATUM\"]...   bucht einen Wareneingang"),
     commonOptions() << value("lagerort") << value("preis") << value("kunde") << value("serie", true), true,
@@ -307,7 +316,7 @@ const Registration wareneingang(Command{
 const Registration warenausgang(Command{
     QStringLiteral("warenausgang"),
     QStringLiteral(
-        "warenausgang --artikel NR --menge M [--lagerort \"L | ORT\"] [--datum TT.MM.JJJJ] [--nummer N] "
+        "warenausgang --artikel NR [--menge M] [--lagerort \"L | ORT\"] [--datum TT.MM.JJJJ] [--nummer N] "
         "[--preis P] [--sachbearbeiter S] [--bemerkung1 T ... --bemerkung10 T] [--kunde K] "
         "[--serie \"NR;MENGE\"]... [--fifo]   bucht einen Warenausgang"),
     commonOptions() << value("lagerort") << value("preis") << value("kunde") << value("serie", true)
@@ -317,7 +326,7 @@ const Registration warenausgang(Command{
 const Registration umbuchung(Command{
     QStringLiteral("umbuchung"),
     QStringLiteral(
-        "umbuchung --artikel NR --menge M --von \"L | ORT\" --nach \"L | ORT\" [--datum TT.MM.JJJJ] "
+        "umbuchung --artikel NR [--menge M] [--von \"L | ORT\"] [--nach \"L | ORT\"] [--datum TT.MM.JJJJ] "
         "[--nummer N] [--sachbearbeiter S] [--bemerkung1 T ...]   bucht eine Warenumbuchung"),
     commonOptions() << value("von") << value("nach"), true, runUmbuchung});
 

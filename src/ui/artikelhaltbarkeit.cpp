@@ -86,12 +86,14 @@ void ArtikelHaltbarkeitLeiste::drucken() {
     ReportUi frontend(this);
     std::unique_ptr<reports::ReportControl> control =
         reports::warehouseReportControl(m_main.session(), frontend);
-    reports::JobExtras extras;
-    extras.variables = reports::shelfLifeVariables(m_main.session());
-    control->DruckenEinfach(QStringLiteral("Artikel-Haltbarkeitsüberwachung"),
-                            QStringLiteral("ART_HALTBAR.lst"), 0, {}, control->printOptionsFlag(), false, {},
-                            reports::namedParams(list->statement(), list->boundValues()), list->statement(),
-                            1, 0, extras);
+    reports::PrintJobSpec job;
+    job.title = QStringLiteral("Artikel-Haltbarkeitsüberwachung");
+    job.project = QStringLiteral("ART_HALTBAR.lst");
+    job.data.statement = list->statement();
+    job.data.params = reports::namedParams(list->statement(), list->boundValues());
+    job.target = reports::Target::Printer;
+    job.extras.variables = reports::shelfLifeVariables(m_main.session());
+    control->run(job);
 }
 
 void ArtikelHaltbarkeitLeiste::filterAus() {

@@ -435,10 +435,7 @@ void BuchungsSeite::printMarked() {
 
 bool printBookingSlip(QWidget* parent, app::Session& session, const movements::PrintRequest& request) {
     ReportUi frontend(parent);
-    reports::ReportControl control(reports::projectFolderOf(session.folders().program),
-                                   {session.lager().database(), session.privat().database()}, frontend);
-    control.setPrintOptionsFlag(session.rights().flag(QStringLiteral("DRUCKDIALOG_ZEIGEN")));
-    return movements::printSlip(control, session.lager(), request);
+    return movements::printSlip(session, frontend, request);
 }
 
 void addBookingPages(app::Session& session, CurrentArticle& current, QTabWidget* pages) {

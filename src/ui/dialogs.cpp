@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QListView>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -18,6 +20,13 @@ QString title() {
 }
 
 } // namespace
+
+QMenu* menuOf(QMainWindow& main, const QString& title) {
+    for (QAction* a : main.menuBar()->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return main.menuBar()->addMenu(title);
+}
 
 void setChoiceModel(QComboBox* box, QAbstractItemModel* model) {
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -7,6 +7,8 @@
 
 class QAbstractItemModel;
 class QComboBox;
+class QMainWindow;
+class QMenu;
 class QStatusBar;
 class QWidget;
 
@@ -22,6 +24,10 @@ void showError(QWidget* parent, const QString& text);
 // no item is copied, the box does not measure every entry for its width, and the list view
 // lays out rows of one height.
 void setChoiceModel(QComboBox* box, QAbstractItemModel* model);
+
+// The menu of the main window's menu bar with this title ("&Optionen"), added at the end when
+// there is none yet.
+QMenu* menuOf(QMainWindow& main, const QString& title);
 
 // A notice in the status bar of the widget's main window while the object lives (for example
 // "Geeignete Lagerorte werden eingelesen.." while a choice list is read); shown at once, as the

@@ -190,13 +190,8 @@ void HauptFormular::buildMenus() {
     datei->addAction(beenden);
 
     // The table dialog for choosing an article; the chosen article becomes the current one.
-    QMenu* bearbeiten = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->text() == QLatin1String("&Bearbeiten"))
-            bearbeiten = a->menu();
-    if (!bearbeiten)
-        bearbeiten = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
-    QAction* tabelle = bearbeiten->addAction(QStringLiteral("Tabellarische Artikelwahl..."));
+    QAction* tabelle = menuOf(*this, QStringLiteral("&Bearbeiten"))
+                           ->addAction(QStringLiteral("Tabellarische Artikelwahl..."));
     tabelle->setObjectName(QStringLiteral("ActionTabellarischeArtikelwahl"));
     connect(tabelle, &QAction::triggered, this, [this] {
         const std::optional<ChosenArticle> chosen = chooseArticleFromTable();
@@ -227,13 +222,8 @@ void HauptFormular::buildMenus() {
     });
     tools->addAction(warenbewegungen);
     if (m_session.rights().flag(QStringLiteral("SERCHARGE_ZEIGEN"))) {
-        QMenu* optionen = nullptr;
-        for (QAction* a : menuBar()->actions())
-            if (a->menu() && a->text() == QLatin1String("&Optionen"))
-                optionen = a->menu();
-        if (!optionen)
-            optionen = menuBar()->addMenu(QStringLiteral("&Optionen"));
-        QAction* serien = optionen->addAction(QStringLiteral("Serien-/Chargennr. Verwaltung"));
+        QAction* serien = menuOf(*this, QStringLiteral("&Optionen"))
+                              ->addAction(QStringLiteral("Serien-/Chargennr. Verwaltung"));
         serien->setObjectName(QStringLiteral("ActionSerienChargen"));
         connect(serien, &QAction::triggered, this, [this] {
             SerienChargenFormular w(m_session, *m_current, this);

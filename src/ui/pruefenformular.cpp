@@ -87,13 +87,7 @@ QString PruefenFormular::reportText() const {
 }
 
 QAction* addDatabaseCheckAction(QMainWindow& main, app::Session& session) {
-    QMenu* optionen = nullptr;
-    for (QAction* a : main.menuBar()->actions())
-        if (a->menu() && a->text() == QLatin1String("&Optionen"))
-            optionen = a->menu();
-    if (!optionen)
-        optionen = main.menuBar()->addMenu(QStringLiteral("&Optionen"));
-    QAction* action = optionen->addAction(msg(msgkey::PruefenTitel));
+    QAction* action = menuOf(main, QStringLiteral("&Optionen"))->addAction(msg(msgkey::PruefenTitel));
     action->setObjectName(QStringLiteral("ActionDatenbankPruefen"));
     QObject::connect(action, &QAction::triggered, &main, [&main, &session] {
         PruefenFormular w(session, &main);

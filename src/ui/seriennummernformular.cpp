@@ -10,6 +10,7 @@
 #include "reports/catalogue.h"
 #include "reports/reportcontrol.h"
 #include "reports/reportui.h"
+#include "reports/sessionreports.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
 #include "settings/password.h"
@@ -449,17 +450,15 @@ void SerienChargenFormular::drucken() {
     }
     postPending();
     ReportUi frontend(this);
-    reports::ReportControl control(reports::projectFolderOf(m_session.folders().program),
-                                   {m_session.lager().database(), m_session.privat().database()}, frontend);
-    reports::JobExtras extras;
-    if (p.project == QLatin1String("SerChargeHaltbar.lst")) {
-        bool ok = false;
-        const int days = m_session.settings().integer(QStringLiteral("ARTIKELHALTBARKEIT_VORLAUF_TAGE"), &ok);
-        extras.variables << qMakePair(QStringLiteral("Vorwarnzeit"), QVariant(ok ? days : 0));
-    }
-    control.DruckenEinfach(p.title, p.project, 0, QString(),
-                           m_session.rights().flag(QLatin1String(db::col::DRUCKDIALOG_ZEIGEN)), false,
-                           QString(), m_model->params(), m_model->statement(), 0, 0, extras);
+    reports::PrintJobSpec job;
+    job.title = p.title;
+    job.project = p.project;
+    job.data.statement = m_model->statement();
+    job.data.params = m_model->params();
+    job.target = reports::Target::Preview;
+    if (p.project == QLatin1String("SerChargeHaltbar.lst"))
+        job.extras.variables = reports::shelfLifeVariables(m_session);
+    reports::warehouseReportControl(m_session, frontend)->run(job);
 }
 
 } // namespace tolvex::ui

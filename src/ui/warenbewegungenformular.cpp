@@ -11,6 +11,7 @@
 #include "reports/catalogue.h"
 #include "reports/reportcontrol.h"
 #include "reports/reportui.h"
+#include "reports/sessionreports.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
 
@@ -456,9 +457,8 @@ void WarenbewegungenFormular::drucken() {
         return;
     }
     ReportUi frontend(this);
-    reports::ReportControl control(reports::projectFolderOf(m_session.folders().program),
-                                   {m_session.lager().database(), m_session.privat().database()}, frontend);
-    control.setPrintOptionsFlag(m_session.rights().flag(QLatin1String(db::col::DRUCKDIALOG_ZEIGEN)));
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::warehouseReportControl(m_session, frontend);
     if (p.multiTable) {
         reports::MultiTableSpec spec;
         spec.project = p.project;
@@ -471,11 +471,16 @@ void WarenbewegungenFormular::drucken() {
             t.query.params = p.tables.at(i).second.params;
             spec.tables << t;
         }
-        control.runTables(spec);
+        control->run(spec);
         return;
     }
-    control.DruckenEinfach(p.druckName, p.project, 0, QString(), control.printOptionsFlag(), false, QString(),
-                           p.data.params, p.data.sql, 0, 0);
+    reports::PrintJobSpec job;
+    job.title = p.druckName;
+    job.project = p.project;
+    job.data.statement = p.data.sql;
+    job.data.params = p.data.params;
+    job.target = reports::Target::Preview;
+    control->run(job);
 }
 
 } // namespace tolvex::ui

@@ -8,6 +8,7 @@
 #include "movements/slips.h"
 #include "reports/catalogue.h"
 #include "reports/reportui.h"
+#include "reports/sessionreports.h"
 #include "serials/serialbooking.h"
 #include "settings/messages.h"
 
@@ -173,10 +174,7 @@ void WareneingangSeite::printBillOfMaterials() {
     if (a.isEmpty() || m_menge->text().isEmpty())
         return;
     ReportUi frontend(this);
-    reports::ReportControl control(reports::projectFolderOf(m_session.folders().program),
-                                   {m_session.lager().database(), m_session.privat().database()}, frontend);
-    control.setPrintOptionsFlag(m_session.rights().flag(QStringLiteral("DRUCKDIALOG_ZEIGEN")));
-    movements::printBillOfMaterials(control, m_session.lager(), a, m_menge->text());
+    movements::printBillOfMaterials(m_session, frontend, a, m_menge->text());
 }
 
 void WareneingangSeite::printLabels() {
@@ -185,17 +183,16 @@ void WareneingangSeite::printLabels() {
         return;
     const serials::StockNumber& n = m_numbers->rows().at(i.row());
     ReportUi frontend(this);
-    reports::ReportControl control(reports::projectFolderOf(m_session.folders().program),
-                                   {m_session.lager().database(), m_session.privat().database()}, frontend);
-    control.setPrintOptionsFlag(m_session.rights().flag(QStringLiteral("DRUCKDIALOG_ZEIGEN")));
-    reports::JobExtras extras;
-    extras.copies = m_etiketten->value();
-    control.DruckenEinfach(QStringLiteral("EtikettS"), QStringLiteral("EtikettS.lbl"), 0, {},
-                           control.printOptionsFlag(), false, {},
-                           {{QStringLiteral("P1"), n.artikelnummer}, {QStringLiteral("P2"), n.nummer}},
-                           QStringLiteral("SELECT * FROM Seriennummern WHERE (Artikelnummer = :P1) and "
-                                          "(Serienchargennummer = :P2)"),
-                           1, 2, extras);
+    reports::PrintJobSpec job;
+    job.title = QStringLiteral("EtikettS");
+    job.project = QStringLiteral("EtikettS.lbl");
+    job.type = reports::ProjectType::Label;
+    job.data.statement = QStringLiteral(
+        "SELECT * FROM Seriennummern WHERE (Artikelnummer = :P1) and (Serienchargennummer = :P2)");
+    job.data.params = {{QStringLiteral("P1"), n.artikelnummer}, {QStringLiteral("P2"), n.nummer}};
+    job.target = reports::Target::Printer;
+    job.extras.copies = m_etiketten->value();
+    reports::warehouseReportControl(m_session, frontend)->run(job);
 }
 
 movements::Result WareneingangSeite::book() {

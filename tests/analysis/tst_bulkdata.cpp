@@ -16,11 +16,6 @@ using namespace tolvex;
 
 namespace {
 
-QVariant scalar(const db::Connection& c, const QString& sql) {
-    db::Query q(c, QStringLiteral("test"));
-    return q.exec(sql).scalar();
-}
-
 // Names of the indexes of the warehouse database that are switched on.
 QStringList activeIndexes(const db::Connection& c) {
     db::Query q(c, QStringLiteral("test"));
@@ -82,7 +77,7 @@ private slots:
         QVERIFY(m_result.umbuchungen > 0);
         QVERIFY2(m_result.seriennummern > 0 && m_result.seriennummernAlt > 0,
                  "no serial-tracked article moved");
-        QCOMPARE(scalar(m_kunden, QStringLiteral("SELECT COUNT(*) FROM Kunden")).toInt(), 15);
+        QCOMPARE(test::scalar(m_kunden, QStringLiteral("SELECT COUNT(*) FROM Kunden")).toInt(), 15);
     }
 
     // Each receipt and issue carries the running total of its article in the order of date and
@@ -107,8 +102,9 @@ private slots:
             while (q.next())
                 rows.push_back({q.value(0).toString(), q.value(1).toDateTime(), q.value(2).toString(),
                                 sign * q.value(3).toDouble(), q.value(4).toDouble()});
-            QCOMPARE(scalar(m_lager, QStringLiteral("SELECT COUNT(DISTINCT ID) FROM ") + table).toLongLong(),
-                     scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong());
+            QCOMPARE(
+                test::scalar(m_lager, QStringLiteral("SELECT COUNT(DISTINCT ID) FROM ") + table).toLongLong(),
+                test::scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong());
         }
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             return std::tie(a.artikel, a.datum, a.zeit) < std::tie(b.artikel, b.datum, b.zeit);
@@ -135,22 +131,25 @@ private slots:
     // The running numbers continue after the generated ones; each booked order position is one
     // issue of its customer under the order's number.
     void countersAndOrders() {
-        QCOMPARE(scalar(m_lager, QStringLiteral("SELECT WENUMMER FROM ALSYSTEM")).toLongLong(),
+        QCOMPARE(test::scalar(m_lager, QStringLiteral("SELECT WENUMMER FROM ALSYSTEM")).toLongLong(),
                  m_result.eingaenge);
-        QCOMPARE(scalar(m_lager, QStringLiteral("SELECT WUNUMMER FROM ALSYSTEM")).toLongLong(),
+        QCOMPARE(test::scalar(m_lager, QStringLiteral("SELECT WUNUMMER FROM ALSYSTEM")).toLongLong(),
                  m_result.umbuchungen);
-        QCOMPARE(scalar(m_lager, QStringLiteral("SELECT WANUMMER FROM ALSYSTEM")).toLongLong(),
-                 scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM Ausgang WHERE KUNDENNUMMER IS NULL"))
-                     .toLongLong());
+        QCOMPARE(
+            test::scalar(m_lager, QStringLiteral("SELECT WANUMMER FROM ALSYSTEM")).toLongLong(),
+            test::scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM Ausgang WHERE KUNDENNUMMER IS NULL"))
+                .toLongLong());
         QVERIFY(m_result.auftraege > 0);
         QCOMPARE(
-            scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM Ausgang a WHERE a.KUNDENNUMMER IS NOT NULL"))
+            test::scalar(m_lager,
+                         QStringLiteral("SELECT COUNT(*) FROM Ausgang a WHERE a.KUNDENNUMMER IS NOT NULL"))
                 .toLongLong(),
-            scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM AuftragsPos p JOIN AUFTRAG o ON "
-                                           "o.AUFTRAGSNUMMER = p.AUFTRAGSNUMMER AND o.KUNDENNUMMER = "
-                                           "p.KUNDENNUMMER WHERE o.GEBUCHT = 'G'"))
+            test::scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM AuftragsPos p JOIN AUFTRAG o ON "
+                                                 "o.AUFTRAGSNUMMER = p.AUFTRAGSNUMMER AND o.KUNDENNUMMER = "
+                                                 "p.KUNDENNUMMER WHERE o.GEBUCHT = 'G'"))
                 .toLongLong());
-        QCOMPARE(scalar(m_kunden, QStringLiteral("SELECT LETZTE_KDNUMMER FROM AKSystem")).toInt(), 10015);
+        QCOMPARE(test::scalar(m_kunden, QStringLiteral("SELECT LETZTE_KDNUMMER FROM AKSystem")).toInt(),
+                 10015);
     }
 
     // The indexes switched off for the load are all on again.
@@ -171,7 +170,8 @@ private slots:
 
     // A second run on the filled database writes nothing.
     void refusesFilledDatabase() {
-        const qint64 before = scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM Stammdaten")).toLongLong();
+        const qint64 before =
+            test::scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM Stammdaten")).toLongLong();
         app::BulkOptions o;
         o.artikel = 10;
         o.bewegungen = 10;
@@ -181,7 +181,8 @@ private slots:
         } catch (const db::DbError& e) {
             QCOMPARE(e.kind(), db::ErrorKind::Refused);
         }
-        QCOMPARE(scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM Stammdaten")).toLongLong(), before);
+        QCOMPARE(test::scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM Stammdaten")).toLongLong(),
+                 before);
         QCOMPARE(activeIndexes(m_lager), m_indexesBefore);
     }
 };

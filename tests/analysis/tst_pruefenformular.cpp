@@ -32,7 +32,7 @@ private slots:
         QVERIFY(action);
         QCOMPARE(action->text(), text(msgkey::PruefenTitel));
         bool inOptionen = false;
-        for (QWidget* owner : action->associatedWidgets())
+        for (QObject* owner : action->associatedObjects())
             if (auto* menu = qobject_cast<QMenu*>(owner))
                 inOptionen = inOptionen || menu->title() == QLatin1String("&Optionen");
         QVERIFY(inOptionen);

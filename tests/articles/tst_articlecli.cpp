@@ -14,10 +14,7 @@ class TestArticleCli : public QObject {
 
     std::unique_ptr<test::CliInstallation> m_cli;
 
-    QVariant scalar(const QString& sql) {
-        db::Query q(m_cli->lager(), QStringLiteral("test"));
-        return q.exec(sql).scalar();
-    }
+    QVariant scalar(const QString& sql) { return test::scalar(m_cli->lager(), sql); }
 
 private Q_SLOTS:
     void initTestCase() {

@@ -4,7 +4,7 @@
 #include "articles/layouts.h"
 #include "articles/switchoff.h"
 #include "db/query.h"
-#include "fakeasker.h"
+#include "scriptedasker.h"
 #include "testdb.h"
 
 #include <QTest>
@@ -17,14 +17,6 @@ class TestArticleHabits : public QObject {
 
     std::unique_ptr<test::TestInstallation> m_inst;
     std::unique_ptr<app::Session> m_session;
-
-    static QVariant scalar(const db::Connection& c, const QString& sql, const QVariantList& params = {}) {
-        db::Query q(c, QStringLiteral("test"));
-        q.prepare(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
-        return q.exec().scalar();
-    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -54,7 +46,7 @@ private Q_SLOTS:
 
         QVERIFY(!layoutsReset());
         saveLayout(p, kLayoutsClear, {});
-        QCOMPARE(scalar(p, "SELECT COUNT(*) FROM Feldpositionen").toInt(), 0);
+        QCOMPARE(test::scalar(p, "SELECT COUNT(*) FROM Feldpositionen").toInt(), 0);
         QVERIFY(layoutsReset());
     }
 
@@ -93,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(kunde.save(p));
         next.load(p);
         QCOMPARE(next.terms().first(), QStringLiteral("Begriff 3"));
-        QCOMPARE(scalar(p, "SELECT COUNT(*) FROM Suchbegriffe").toInt(), 21);
+        QCOMPARE(test::scalar(p, "SELECT COUNT(*) FROM Suchbegriffe").toInt(), 21);
     }
 
     // Remark 1 "eilig" twice is stored once under B1; in remark 2 again under B2. The list
@@ -104,7 +96,7 @@ private Q_SLOTS:
         rememberRemarks(l, "WE_BEMERKUNGEN", {"eilig", "eilig"});
         rememberRemarks(l, "WE_BEMERKUNGEN", {"Abholung"});
         rememberRemarks(l, "Stammdaten", {"nicht hier"});
-        QCOMPARE(scalar(l, "SELECT COUNT(*) FROM WE_BEMERKUNGEN").toInt(), 4);
+        QCOMPARE(test::scalar(l, "SELECT COUNT(*) FROM WE_BEMERKUNGEN").toInt(), 4);
         QCOMPARE(readRemarks(l, "WE_BEMERKUNGEN", "B1"), (QStringList{"", "Abholung", "eilig"}));
         QCOMPARE(readRemarks(l, "WE_BEMERKUNGEN", "B2"), (QStringList{"", "eilig"}));
         QCOMPARE(readRemarks(l, "WA_BEMERKUNGEN", "B1"), QStringList{""});
@@ -128,11 +120,12 @@ private Q_SLOTS:
         db::Query reset(s->privat(), "test");
         reset.exec("UPDATE ALSYSTEMPRV SET MELDUNG2 = 'J'");
         s->rights().setValue("MELDUNG2", QStringLiteral("J"));
-        FakeAsker asker(static_cast<app::Answer>(answer), tick);
+        test::ScriptedAsker asker({}, static_cast<app::Answer>(answer));
+        asker.tickSwitchOff = tick;
         QCOMPARE(int(askWithSwitchOff(*s, asker, "Noch ein Warenausgang?", "MELDUNG2")), answer);
         QCOMPARE(asker.columns, QStringList{"MELDUNG2"});
         QCOMPARE(questionSwitchedOff(*s, "MELDUNG2"), off);
-        QCOMPARE(scalar(s->privat(), "SELECT MELDUNG2 FROM ALSYSTEMPRV").toString(),
+        QCOMPARE(test::scalar(s->privat(), "SELECT MELDUNG2 FROM ALSYSTEMPRV").toString(),
                  off ? QStringLiteral("N") : QStringLiteral("J"));
         QVERIFY(!questionSwitchedOff(*s, "MELDUNG1"));
     }

@@ -3,7 +3,7 @@
 #include "articles/articlerecord.h"
 #include "articles/deleterows.h"
 #include "db/query.h"
-#include "fakeasker.h"
+#include "scriptedasker.h"
 #include "settings/messages.h"
 #include "testdb.h"
 
@@ -15,32 +15,20 @@ using namespace tolvex::articles;
 class TestArticleRecord : public QObject {
     Q_OBJECT
 
-    static void exec(const db::Connection& c, const QString& sql, const QVariantList& params = {}) {
-        db::Query q(c, QStringLiteral("test"));
-        q.prepare(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
-        q.exec();
-    }
-    static QVariant scalar(const db::Connection& c, const QString& sql, const QVariantList& params = {}) {
-        db::Query q(c, QStringLiteral("test"));
-        q.prepare(sql);
-        for (int i = 0; i < params.size(); ++i)
-            q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
-        return q.exec().scalar();
-    }
     static int count(const db::Connection& c, const QString& table, const QString& nr) {
-        return scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ARTIKELNUMMER = :P1").arg(table), {nr})
+        return test::scalar(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ARTIKELNUMMER = :P1").arg(table),
+                            {nr})
             .toInt();
     }
     static void insertArticle(const db::Connection& c, const QString& nr, double stock = 0) {
-        exec(c,
-             "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, LAGERBESTAND) VALUES (:P1, :P2, "
-             ":P3)",
-             {nr, QStringLiteral("Vorhanden"), stock});
+        test::sql(
+            c,
+            "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, LAGERBESTAND) VALUES (:P1, :P2, "
+            ":P3)",
+            {nr, QStringLiteral("Vorhanden"), stock});
     }
     static QVariant counter(const db::Connection& c) {
-        return scalar(c, "SELECT ARTIKELNUMMER FROM ALSYSTEM");
+        return test::scalar(c, "SELECT ARTIKELNUMMER FROM ALSYSTEM");
     }
 
     // One installation for all cases; each case starts from empty article tables.
@@ -52,20 +40,21 @@ class TestArticleRecord : public QObject {
         for (const char* t :
              {"Stammdaten", "Lagerorte", "ZugLiefer", "Eingang", "Ausgang", "Umbuch", "Quikbuch", "Bilder",
               "Dokumente", "Stckliste", "ARTIKELGRUPPEN", "ARTIKELMENGENEINHEITEN", "LAGERORTTYP"})
-            exec(c, QStringLiteral("DELETE FROM ") + QLatin1String(t));
-        exec(c, "UPDATE ALSYSTEM SET ARTIKELNUMMER = 0");
+            test::sql(c, QStringLiteral("DELETE FROM ") + QLatin1String(t));
+        test::sql(c, "UPDATE ALSYSTEM SET ARTIKELNUMMER = 0");
         m_session->settings().setValue("NACHSCHLAGEFELDER_ABSCHLIESSEN", QStringLiteral("N"));
         return *m_session;
     }
     void insertDemoArticle(const db::Connection& c) {
-        exec(c,
-             "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, ARTIKELBEZEICHNUNG2, GRUPPE, "
-             "MENGENEINHEIT, EK_EURO, VK_EURO, MINDESTBESTAND, BESTELLBESTAND, VERPACKUNGSEINHEIT, "
-             "ERFORD_LAGER, "
-             "FREIFELD1, FREIFELD3, FREIFELD4, MEMO, LAGERBESTAND, LIEFERANT_NAME1, VORGABE_WE_MENGE) VALUES "
-             "('1001', 'Sechskantschraube M8x40', 'DIN 933, verzinkt', 'Schrauben', 'Paket', 4.2, 7.9, 20, "
-             "30, 1, "
-             "'1', 'F1', 'rot', 'blau', 'm', 12, 'Schraubenwerk', 5)");
+        test::sql(
+            c,
+            "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, ARTIKELBEZEICHNUNG2, GRUPPE, "
+            "MENGENEINHEIT, EK_EURO, VK_EURO, MINDESTBESTAND, BESTELLBESTAND, VERPACKUNGSEINHEIT, "
+            "ERFORD_LAGER, "
+            "FREIFELD1, FREIFELD3, FREIFELD4, MEMO, LAGERBESTAND, LIEFERANT_NAME1, VORGABE_WE_MENGE) VALUES "
+            "('1001', 'Sechskantschraube M8x40', 'DIN 933, verzinkt', 'Schrauben', 'Paket', 4.2, 7.9, 20, "
+            "30, 1, "
+            "'1', 'F1', 'rot', 'blau', 'm', 12, 'Schraubenwerk', 5)");
     }
 
 private Q_SLOTS:
@@ -140,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QString, number);
         QFETCH(double, counterAfter);
         app::Session* s = &fresh();
-        exec(s->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = :P1", {counterBefore});
+        test::sql(s->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = :P1", {counterBefore});
         if (!existing.isEmpty())
             insertArticle(s->lager(), existing);
 
@@ -154,12 +143,13 @@ private Q_SLOTS:
         QCOMPARE(res.ok(), message.isEmpty());
         QCOMPARE(r.number(), number);
         QCOMPARE(counter(s->lager()).toDouble(), counterAfter);
-        const int rows = scalar(s->lager(), "SELECT COUNT(*) FROM Stammdaten").toInt();
+        const int rows = test::scalar(s->lager(), "SELECT COUNT(*) FROM Stammdaten").toInt();
         QCOMPARE(rows, (existing.isEmpty() ? 0 : 1) + (res.ok() ? 1 : 0));
         if (res.ok()) {
             QVERIFY(!r.isNew());
-            QCOMPARE(scalar(s->lager(),
-                            "SELECT ARTIKELBEZEICHNUNG1 FROM Stammdaten WHERE ARTIKELNUMMER = :P1", {number})
+            QCOMPARE(test::scalar(s->lager(),
+                                  "SELECT ARTIKELBEZEICHNUNG1 FROM Stammdaten WHERE ARTIKELNUMMER = :P1",
+                                  {number})
                          .toString(),
                      bezeichnung);
         } else {
@@ -193,16 +183,16 @@ private Q_SLOTS:
     void editWritesOnlyEditedColumns() {
         app::Session* s = &fresh();
         insertArticle(s->lager(), "E-1", 2);
-        exec(s->lager(), "UPDATE Stammdaten SET ARTIKEL_GEAENDERT = :P1, MEMO = :P2",
-             {QDate(2020, 1, 1), "alt"});
+        test::sql(s->lager(), "UPDATE Stammdaten SET ARTIKEL_GEAENDERT = :P1, MEMO = :P2",
+                  {QDate(2020, 1, 1), "alt"});
         ArticleStore store(*s);
         auto r = store.load("E-1");
         QVERIFY(r);
         QVERIFY(!r->set("ARTIKELNUMMER", QStringLiteral("E-2"))); // fixed once saved
 
         db::Connection other = m_inst->openLager("other");
-        exec(other, "UPDATE Stammdaten SET LAGERBESTAND = 7, LIEFERANT_NAME1 = :P1, BESTELLMENGE = 3",
-             {QStringLiteral("Neuer Lieferant")});
+        test::sql(other, "UPDATE Stammdaten SET LAGERBESTAND = 7, LIEFERANT_NAME1 = :P1, BESTELLMENGE = 3",
+                  {QStringLiteral("Neuer Lieferant")});
 
         QVERIFY(r->set("ARTIKELBEZEICHNUNG2", QStringLiteral("Zweite Zeile")));
         QVERIFY(r->set("MEMO", QStringLiteral("Zeile 1\r\nZeile 2")));
@@ -221,7 +211,7 @@ private Q_SLOTS:
 
         // The article was deleted at another workstation meanwhile: the save fails as a
         // database error and the row keeps its values.
-        exec(other, "DELETE FROM Stammdaten WHERE ARTIKELNUMMER = 'E-1'");
+        test::sql(other, "DELETE FROM Stammdaten WHERE ARTIKELNUMMER = 'E-1'");
         r = store.load("E-1");
         QVERIFY(!r);
         auto stale = *after;
@@ -235,8 +225,8 @@ private Q_SLOTS:
     // A new group or unit joins its table, compared case-sensitively; a known one is not doubled.
     void lookupTablesGrow() {
         app::Session* s = &fresh();
-        exec(s->lager(), "INSERT INTO ARTIKELGRUPPEN (GRUPPE) VALUES ('schrauben')");
-        exec(s->lager(), "INSERT INTO ARTIKELMENGENEINHEITEN (MENGENEINHEIT) VALUES ('Stück')");
+        test::sql(s->lager(), "INSERT INTO ARTIKELGRUPPEN (GRUPPE) VALUES ('schrauben')");
+        test::sql(s->lager(), "INSERT INTO ARTIKELMENGENEINHEITEN (MENGENEINHEIT) VALUES ('Stück')");
         ArticleStore store(*s);
         ArticleRecord r = store.create();
         r.set("ARTIKELNUMMER", QStringLiteral("G-1"));
@@ -277,7 +267,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(bool, accepted);
         app::Session* s = &fresh();
-        exec(s->lager(), "INSERT INTO LAGERORTTYP (LAGERORTTYP) VALUES ('Palette')");
+        test::sql(s->lager(), "INSERT INTO LAGERORTTYP (LAGERORTTYP) VALUES ('Palette')");
         ArticleStore store(*s);
         ArticleRecord r = store.create();
         r.set("ARTIKELNUMMER", QStringLiteral("L-1"));
@@ -292,9 +282,10 @@ private Q_SLOTS:
     void copy() {
         app::Session* s = &fresh();
         insertDemoArticle(s->lager());
-        exec(s->lager(),
-             "UPDATE Stammdaten SET MAXIMALBESTAND = NULL, FREIFELD3 = 'rot', FREIFELD4 = 'blau', MEMO = 'm' "
-             "WHERE ARTIKELNUMMER = '1001'");
+        test::sql(
+            s->lager(),
+            "UPDATE Stammdaten SET MAXIMALBESTAND = NULL, FREIFELD3 = 'rot', FREIFELD4 = 'blau', MEMO = 'm' "
+            "WHERE ARTIKELNUMMER = '1001'");
         ArticleStore store(*s);
         const auto source = store.load("1001");
         QVERIFY(source);
@@ -321,7 +312,7 @@ private Q_SLOTS:
     void numbersOnTwoWorkstations() {
         app::Session* a = &fresh();
         auto b = m_inst->openSession();
-        exec(a->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = 500");
+        test::sql(a->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = 500");
         ArticleStore storeA(*a), storeB(*b);
         QCOMPARE(storeA.proposeNumber(), QStringLiteral("501"));
         QCOMPARE(storeB.proposeNumber(), QStringLiteral("501"));
@@ -336,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(rc.number(), QStringLiteral("502"));
         QCOMPARE(counter(a->lager()).toDouble(), 502.0);
         // A non-whole counter proposes nothing.
-        exec(a->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = 502.5");
+        test::sql(a->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = 502.5");
         QCOMPARE(storeA.proposeNumber(), QString());
     }
 
@@ -360,28 +351,32 @@ private Q_SLOTS:
         const QDateTime now(QDate(2024, 5, 2), QTime(9, 0));
         for (const char* nr : {"D-1", "D-2"}) {
             const QString n = QLatin1String(nr);
-            exec(c,
-                 "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) VALUES (:P1, 1, "
-                 ":P2, 0)",
-                 {n, n + "-ORT"});
-            exec(c, "INSERT INTO ZugLiefer (ARTIKELNUMMER, LIEFERANTENNUMMER, NAME1) VALUES (:P1, 1, 'L')",
-                 {n});
+            test::sql(
+                c,
+                "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) VALUES (:P1, 1, "
+                ":P2, 0)",
+                {n, n + "-ORT"});
+            test::sql(c,
+                      "INSERT INTO ZugLiefer (ARTIKELNUMMER, LIEFERANTENNUMMER, NAME1) VALUES (:P1, 1, 'L')",
+                      {n});
             for (const char* j : {"Eingang", "Ausgang"})
-                exec(c,
-                     QStringLiteral(
-                         "INSERT INTO %1 (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT) VALUES (:P1, :P2, '09:00:00')")
-                         .arg(QLatin1String(j)),
-                     {n, now});
-            exec(c, "INSERT INTO Umbuch (ARTIKELNUMMER, UMBUCHDATUM, UHRZEIT) VALUES (:P1, :P2, '09:00:00')",
-                 {n, now});
-            exec(c, "INSERT INTO Quikbuch (ARTIKELNUMMER, LFD_NUMMER) VALUES (:P1, 1)", {n});
-            exec(c, "INSERT INTO Bilder (ARTIKELNUMMER, BILDPFAD) VALUES (:P1, 'b.jpg')", {n});
-            exec(c, "INSERT INTO Dokumente (ARTIKELNUMMER, DOKUMENTENPFAD) VALUES (:P1, 'd.pdf')", {n});
+                test::sql(
+                    c,
+                    QStringLiteral(
+                        "INSERT INTO %1 (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT) VALUES (:P1, :P2, '09:00:00')")
+                        .arg(QLatin1String(j)),
+                    {n, now});
+            test::sql(
+                c, "INSERT INTO Umbuch (ARTIKELNUMMER, UMBUCHDATUM, UHRZEIT) VALUES (:P1, :P2, '09:00:00')",
+                {n, now});
+            test::sql(c, "INSERT INTO Quikbuch (ARTIKELNUMMER, LFD_NUMMER) VALUES (:P1, 1)", {n});
+            test::sql(c, "INSERT INTO Bilder (ARTIKELNUMMER, BILDPFAD) VALUES (:P1, 'b.jpg')", {n});
+            test::sql(c, "INSERT INTO Dokumente (ARTIKELNUMMER, DOKUMENTENPFAD) VALUES (:P1, 'd.pdf')", {n});
         }
-        exec(c, "INSERT INTO Stckliste (FERTIGTEIL_ARTNUMMER, KOMP_ARTNUMMER) VALUES ('D-1', 'D-2')");
+        test::sql(c, "INSERT INTO Stckliste (FERTIGTEIL_ARTNUMMER, KOMP_ARTNUMMER) VALUES ('D-1', 'D-2')");
 
         ArticleStore store(*s);
-        FakeAsker asker{static_cast<app::Answer>(answer)};
+        test::ScriptedAsker asker({}, static_cast<app::Answer>(answer));
         const DeleteResult res = store.remove("D-1", asker);
         QCOMPARE(asker.asked, QStringList{settings::message(msg::ArtikelWirklichLoeschen)});
         QCOMPARE(int(res.outcome), outcome);
@@ -395,7 +390,7 @@ private Q_SLOTS:
             QCOMPARE(count(c, t, "D-2"), 1); // the neighbour keeps everything
         }
         // Rows of other tables that name the article are left alone.
-        QCOMPARE(scalar(c, "SELECT COUNT(*) FROM Stckliste").toInt(), 1);
+        QCOMPARE(test::scalar(c, "SELECT COUNT(*) FROM Stckliste").toInt(), 1);
     }
 
     // The stock is read again under a lock: a receipt booked at another workstation after the
@@ -407,14 +402,14 @@ private Q_SLOTS:
         const auto shown = store.load("R-1");
         QCOMPARE(shown->value("LAGERBESTAND").toDouble(), 0.0);
         db::Connection other = m_inst->openLager("other");
-        exec(other, "UPDATE Stammdaten SET LAGERBESTAND = 5 WHERE ARTIKELNUMMER = 'R-1'");
-        FakeAsker yes;
+        test::sql(other, "UPDATE Stammdaten SET LAGERBESTAND = 5 WHERE ARTIKELNUMMER = 'R-1'");
+        test::ScriptedAsker yes({}, app::Answer::Yes);
         QCOMPARE(store.remove("R-1", yes).outcome, DeleteResult::Refused);
         QCOMPARE(count(s->lager(), "Stammdaten", "R-1"), 1);
 
-        FakeAsker unanswered(app::Answer::Unanswered);
+        test::ScriptedAsker unanswered;
         QVERIFY_THROWS_EXCEPTION(app::QuestionUnanswered, store.remove("R-1", unanswered));
-        FakeAsker again;
+        test::ScriptedAsker again({}, app::Answer::Yes);
         const DeleteResult missing = store.remove("GIBTSNICHT", again);
         QCOMPARE(missing.outcome, DeleteResult::Refused);
         QCOMPARE(missing.message, settings::message(msgkey::ArtikelNichtVorhanden).arg("GIBTSNICHT"));
@@ -455,16 +450,16 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(bool, done);
         app::Session* s = &fresh();
-        exec(s->lager(),
-             "INSERT INTO ZugLiefer (ARTIKELNUMMER, LIEFERANTENNUMMER, NAME1) VALUES ('A', 7, 'L7')");
-        exec(s->lager(),
-             "INSERT INTO ZugLiefer (ARTIKELNUMMER, LIEFERANTENNUMMER, NAME1) VALUES ('A', 8, 'L8')");
+        test::sql(s->lager(),
+                  "INSERT INTO ZugLiefer (ARTIKELNUMMER, LIEFERANTENNUMMER, NAME1) VALUES ('A', 7, 'L7')");
+        test::sql(s->lager(),
+                  "INSERT INTO ZugLiefer (ARTIKELNUMMER, LIEFERANTENNUMMER, NAME1) VALUES ('A', 8, 'L8')");
         QString error;
         QCOMPARE(deleteRowsCommitted(
                      s->lager(), table,
                      {{"ARTIKELNUMMER", QLatin1Char('S'), "A"}, {column, letter.at(0), value}}, &error),
                  done);
-        QCOMPARE(scalar(s->lager(), "SELECT COUNT(*) FROM ZugLiefer").toInt(), done ? 1 : 2);
+        QCOMPARE(test::scalar(s->lager(), "SELECT COUNT(*) FROM ZugLiefer").toInt(), done ? 1 : 2);
     }
 
     void readArticleAndExists() {

@@ -4,6 +4,7 @@
 #include "articles/layouts.h"
 #include "artikellagerortewidget.h"
 #include "artikelseite.h"
+#include "boxanswerer.h"
 #include "db/query.h"
 #include "hauptformular.h"
 #include "settings/messages.h"
@@ -26,40 +27,6 @@
 using namespace tolvex;
 
 namespace {
-
-// Answers the next message box with `button` and remembers its text.
-class BoxAnswerer : public QObject {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button = QMessageBox::Ok) : m_button(button) {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text(); // as shown: line breaks instead of "\r"
-            QAbstractButton* b = box->button(m_button);
-            if (!b)
-                b = box->buttons().value(0);
-            b->click();
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QMessageBox::StandardButton m_button;
-    QTimer m_timer;
-};
-
-QVariant scalar(const db::Connection& c, const QString& sql) {
-    db::Query q(c, QStringLiteral("test"));
-    return q.exec(sql).scalar();
-}
-
-void exec(const db::Connection& c, const QString& sql) {
-    db::Query q(c, QStringLiteral("test"));
-    q.exec(sql);
-}
 
 QToolButton* navButton(ui::ArtikelSeite* page, const char* name) {
     return page->navigator()->findChild<QToolButton*>(QLatin1String(name));
@@ -103,8 +70,9 @@ private Q_SLOTS:
                      w.artikelSubTabs()->findChild<QWidget*>(QStringLiteral("TabSheetVorgabewerte")))),
                  QStringLiteral("Vorgabewerte"));
         const double stock =
-            scalar(s->lager(), "SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'").toDouble();
-        exec(s->lager(), "UPDATE Stammdaten SET LAGERBESTAND = 99 WHERE ARTIKELNUMMER = '1001'");
+            test::scalar(s->lager(), "SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+                .toDouble();
+        test::sql(s->lager(), "UPDATE Stammdaten SET LAGERBESTAND = 99 WHERE ARTIKELNUMMER = '1001'");
 
         type(page->field("ARTIKELBEZEICHNUNG2"), QStringLiteral("DIN 933, feuerverzinkt"));
         QCOMPARE(page->state(), ui::ArtikelSeite::State::Editing);
@@ -112,26 +80,29 @@ private Q_SLOTS:
         type(page->field("MINDESTBESTAND"), QStringLiteral("25,5"));
         navButton(page, "NavPost")->click();
         QCOMPARE(page->state(), ui::ArtikelSeite::State::Browsing);
-        QCOMPARE(scalar(s->lager(), "SELECT ARTIKELBEZEICHNUNG2 FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+        QCOMPARE(test::scalar(s->lager(),
+                              "SELECT ARTIKELBEZEICHNUNG2 FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
                      .toString(),
                  QStringLiteral("DIN 933, feuerverzinkt"));
-        QCOMPARE(scalar(s->lager(), "SELECT MINDESTBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
-                     .toDouble(),
-                 25.5);
         QCOMPARE(
-            scalar(s->lager(), "SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'").toDouble(),
-            99.0);
+            test::scalar(s->lager(), "SELECT MINDESTBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+                .toDouble(),
+            25.5);
+        QCOMPARE(test::scalar(s->lager(), "SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+                     .toDouble(),
+                 99.0);
         QCOMPARE(page->currentArticleNumber(), QStringLiteral("1001"));
         QCOMPARE(qobject_cast<QLineEdit*>(page->field("LAGERBESTAND"))->text(), QStringLiteral("99"));
-        exec(s->lager(),
-             QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = %1 WHERE ARTIKELNUMMER = '1001'")
-                 .arg(stock));
+        test::sql(s->lager(),
+                  QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = %1 WHERE ARTIKELNUMMER = '1001'")
+                      .arg(stock));
 
         // Moving on while editing saves first, as the navigator does.
         type(page->field("ARTIKELBEZEICHNUNG3"), QStringLiteral("Karton"));
         navButton(page, "NavNext")->click();
         QCOMPARE(page->currentArticleNumber(), QStringLiteral("1002"));
-        QCOMPARE(scalar(s->lager(), "SELECT ARTIKELBEZEICHNUNG3 FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
+        QCOMPARE(test::scalar(s->lager(),
+                              "SELECT ARTIKELBEZEICHNUNG3 FROM Stammdaten WHERE ARTIKELNUMMER = '1001'")
                      .toString(),
                  QStringLiteral("Karton"));
     }
@@ -140,7 +111,7 @@ private Q_SLOTS:
     // leaving it, an umlaut in the number is refused and the entry stays.
     void newArticle() {
         auto s = m_inst->openSession();
-        exec(s->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = 7000");
+        test::sql(s->lager(), "UPDATE ALSYSTEM SET ARTIKELNUMMER = 7000");
         s->settings().setValue("ZWEITEWAEHRUNGZEIGEN", QStringLiteral("J"));
         ui::HauptFormular w(*s);
         w.show();
@@ -159,7 +130,7 @@ private Q_SLOTS:
         page->field("ARTIKELBEZEICHNUNG1")->setFocus(); // leaves the price field
         QCOMPARE(qobject_cast<QLineEdit*>(page->field("EK_2W"))->text(), QStringLiteral("19,56"));
         {
-            BoxAnswerer ok;
+            test::BoxAnswerer ok({}, QMessageBox::Ok);
             QVERIFY(!page->saveArticle());
             QCOMPARE(ok.texts, QStringList{settings::displayText(
                                    settings::message(msg::ArtikelnummerUmlauteNichtErlaubt))});
@@ -182,8 +153,9 @@ private Q_SLOTS:
             nr->toolTip(),
             QStringLiteral("Sie können die Artikelnummer eines gespeicherten Artikels nicht mehr ändern"));
         QCOMPARE(w.currentArticleNumber(), QStringLiteral("7001"));
-        QCOMPARE(scalar(s->lager(), "SELECT ARTIKELNUMMER FROM ALSYSTEM").toDouble(), 7001.0);
-        QCOMPARE(scalar(s->lager(), "SELECT COUNT(*) FROM ARTIKELGRUPPEN WHERE GRUPPE = 'Neuheiten'").toInt(),
+        QCOMPARE(test::scalar(s->lager(), "SELECT ARTIKELNUMMER FROM ALSYSTEM").toDouble(), 7001.0);
+        QCOMPARE(test::scalar(s->lager(), "SELECT COUNT(*) FROM ARTIKELGRUPPEN WHERE GRUPPE = 'Neuheiten'")
+                     .toInt(),
                  1);
 
         // The copy starts a new article with the copied fields and no number.
@@ -197,12 +169,13 @@ private Q_SLOTS:
 
         // Deleting asks and removes the article.
         {
-            BoxAnswerer yes(QMessageBox::Yes);
+            test::BoxAnswerer yes({}, QMessageBox::Yes);
             navButton(page, "NavDelete")->click();
             QCOMPARE(yes.texts, QStringList{settings::message(msg::ArtikelWirklichLoeschen)});
         }
-        QCOMPARE(scalar(s->lager(), "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '7001'").toInt(),
-                 0);
+        QCOMPARE(
+            test::scalar(s->lager(), "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '7001'").toInt(),
+            0);
         QVERIFY(page->currentArticleNumber() != QStringLiteral("7001"));
     }
 
@@ -225,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!orte->findChild<QPushButton*>(QStringLiteral("BtnHauptlagerort"))->isEnabled());
         QVERIFY(!orte->findChild<QPushButton*>(QStringLiteral("BtnLagerortSperren"))->isEnabled());
         QVERIFY(orte->findChild<QPushButton*>(QStringLiteral("BtnLagerortZeigen"))->isEnabled());
-        BoxAnswerer ok;
+        test::BoxAnswerer ok({}, QMessageBox::Ok);
         orte->sperrenEntsperren();
         QVERIFY(ok.texts.isEmpty());
         page->readModeAction()->trigger();
@@ -254,13 +227,13 @@ private Q_SLOTS:
     // and follows the current article.
     void locationTabShowsFreeStock() {
         auto s = m_inst->openSession();
-        exec(s->lager(), "DELETE FROM Lagerorte WHERE ARTIKELNUMMER IN ('1001', '1002')");
-        exec(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
-                         "VALUES ('1001', 1, 'T-FREI-1', 12.5)");
-        exec(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
-                         "VALUES ('1001', 99, 'T-SPERR-99', 40)");
-        exec(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
-                         "VALUES ('1002', 99, 'T-SPERR-99', 3)");
+        test::sql(s->lager(), "DELETE FROM Lagerorte WHERE ARTIKELNUMMER IN ('1001', '1002')");
+        test::sql(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                              "VALUES ('1001', 1, 'T-FREI-1', 12.5)");
+        test::sql(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                              "VALUES ('1001', 99, 'T-SPERR-99', 40)");
+        test::sql(s->lager(), "INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                              "VALUES ('1002', 99, 'T-SPERR-99', 3)");
         ui::HauptFormular w(*s);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -289,20 +262,20 @@ private Q_SLOTS:
             w.artikelSeite()->refresh(); // re-reading the list keeps the arrangement
             QCOMPARE(h->visualIndex(gruppe), 0);
             QVERIFY(grid->isColumnHidden(w.articleList()->record().indexOf("HALTBARKEIT_TAGE")));
-            BoxAnswerer yes(QMessageBox::Yes);
+            test::BoxAnswerer yes({}, QMessageBox::Yes);
             QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
             QApplication::sendEvent(grid->viewport(), &click);
             QCOMPARE(yes.texts, QStringList{settings::message(msg::StammdatenReihenfolgeSpeichern)});
             w.searchHistory().moveToTop("Schraube");
             w.close();
         }
-        QCOMPARE(
-            scalar(s->privat(), "SELECT Feldbreite FROM Feldpositionen WHERE TabKz = 'Main' AND Feldpos = 0")
-                .toInt(),
-            222);
-        QCOMPARE(
-            scalar(s->privat(), "SELECT SUCHBEGRIFF FROM Suchbegriffe WHERE SUCHFELD = 'Main'").toString(),
-            QStringLiteral("Schraube"));
+        QCOMPARE(test::scalar(s->privat(),
+                              "SELECT Feldbreite FROM Feldpositionen WHERE TabKz = 'Main' AND Feldpos = 0")
+                     .toInt(),
+                 222);
+        QCOMPARE(test::scalar(s->privat(), "SELECT SUCHBEGRIFF FROM Suchbegriffe WHERE SUCHFELD = 'Main'")
+                     .toString(),
+                 QStringLiteral("Schraube"));
 
         ui::HauptFormular again(*s);
         again.show();
@@ -312,7 +285,7 @@ private Q_SLOTS:
         const int gruppe = again.articleList()->record().indexOf("GRUPPE");
         QCOMPARE(h->visualIndex(gruppe), 0);
         QCOMPARE(h->sectionSize(gruppe), 222);
-        exec(s->privat(), "DELETE FROM Feldpositionen");
+        test::sql(s->privat(), "DELETE FROM Feldpositionen");
     }
 
     // The table dialog: the search steps through the copy; OK gives the row chosen in the dialog.
@@ -341,7 +314,7 @@ private Q_SLOTS:
 
         QTimer::singleShot(0, [&] {
             dialog.termBox()->setCurrentText("gibt es nicht");
-            BoxAnswerer ok;
+            test::BoxAnswerer ok({}, QMessageBox::Ok);
             dialog.searchButton()->click();
             QCOMPARE(ok.texts, QStringList{settings::message(msg::SuchbegriffNichtGefunden)});
             dialog.reject();

@@ -1,6 +1,7 @@
 // The movement window and the serial number window through their widgets, offscreen.
 #include "analysis/lazyquerymodel.h"
 #include "articles/articlelist.h"
+#include "boxanswerer.h"
 #include "hauptformular.h"
 #include "histfixture.h"
 #include "journalgrid.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -27,31 +29,16 @@ namespace {
 
 // Answers every message box and password dialog that comes up while it lives: message boxes
 // with Yes (or OK), the password dialog with `password`; records the texts.
-class Answerer : public QObject {
+class Answerer : public test::BoxAnswerer {
 public:
-    explicit Answerer(QString password = {}) : m_password(std::move(password)) {
-        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
-        m_timer.start(20);
+    explicit Answerer(const QString& password = {}) : BoxAnswerer({}, QMessageBox::Yes) {
+        onOtherWindow = [password](QWidget* w) {
+            if (w->objectName() == QLatin1String("PasswortDialog")) {
+                w->findChild<QLineEdit*>(QStringLiteral("EditPasswort"))->setText(password);
+                static_cast<QDialog*>(w)->accept();
+            }
+        };
     }
-    QStringList texts;
-
-private:
-    void answer() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            texts << box->text();
-            QAbstractButton* b = box->button(QMessageBox::Yes);
-            if (!b)
-                b = box->button(QMessageBox::Ok);
-            if (b)
-                b->click();
-        } else if (w && w->objectName() == QLatin1String("PasswortDialog")) {
-            w->findChild<QLineEdit*>(QStringLiteral("EditPasswort"))->setText(m_password);
-            static_cast<QDialog*>(w)->accept();
-        }
-    }
-    QString m_password;
-    QTimer m_timer;
 };
 
 QStringList shownColumns(QTableView* grid) {

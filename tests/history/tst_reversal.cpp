@@ -1,8 +1,8 @@
 // Reversing the newest receipt or issue: what it restores, which movement it offers, and that it
 // changes nothing when the newest movement changed after the user confirmed it.
-#include "../locations/scriptedasker.h"
 #include "histfixture.h"
 #include "movements/reversal.h"
+#include "scriptedasker.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
 

@@ -18,22 +18,6 @@ inline QVariant textOrNull(const QString& s) {
     return s.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
 }
 
-inline void sql(const db::Connection& c, const QString& statement, const QVariantList& params = {}) {
-    db::Query q(c, QStringLiteral("fixture"));
-    q.prepare(statement);
-    for (int i = 0; i < params.size(); ++i)
-        q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
-    q.exec();
-}
-
-inline QVariant scalar(const db::Connection& c, const QString& statement, const QVariantList& params = {}) {
-    db::Query q(c, QStringLiteral("fixture"));
-    q.prepare(statement);
-    for (int i = 0; i < params.size(); ++i)
-        q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
-    return q.scalar();
-}
-
 // Empties the tables the location tests fill.
 inline void clearLocations(const db::Connection& c) {
     sql(c, QStringLiteral("DELETE FROM Lagerorte"));

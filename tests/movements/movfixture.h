@@ -7,6 +7,7 @@
 #include "app/session.h"
 #include "db/query.h"
 #include "movements/booking.h"
+#include "scriptedasker.h"
 #include "settings/messages.h"
 #include "testdb.h"
 
@@ -30,57 +31,6 @@ inline QVariant nullText() {
 inline QVariant nullNumber() {
     return QVariant(QMetaType(QMetaType::Double));
 }
-
-inline void sql(const db::Connection& c, const QString& statement, const QVariantList& params = {}) {
-    db::Query q(c, QStringLiteral("fixture"));
-    q.prepare(statement);
-    for (int i = 0; i < params.size(); ++i)
-        q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
-    q.exec();
-}
-
-inline QVariant scalar(const db::Connection& c, const QString& statement, const QVariantList& params = {}) {
-    db::Query q(c, QStringLiteral("fixture"));
-    q.prepare(statement);
-    for (int i = 0; i < params.size(); ++i)
-        q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
-    return q.scalar();
-}
-
-// Answers questions from a script (then `fallback`), records everything it was asked and told,
-// and can run an action when a question whose text starts with a given text is asked (another
-// workstation acting between the question and the booking's transaction).
-class ScriptedAsker : public app::Asker {
-public:
-    explicit ScriptedAsker(QList<app::Answer> answers = {}, app::Answer fallback = app::Answer::Unanswered)
-        : m_answers(std::move(answers)), m_fallback(fallback) {}
-
-    app::Answer ask(const app::Question& question, bool* switchedOff) override {
-        if (switchedOff)
-            *switchedOff = tickSwitchOff;
-        asked << question.text;
-        if (onQuestion && !question.text.isEmpty())
-            onQuestion(question.text);
-        return m_answers.isEmpty() ? m_fallback : m_answers.takeFirst();
-    }
-    void inform(const QString& text) override {
-        informed << text;
-        if (onInform)
-            onInform(text);
-    }
-    void error(const QString& text) override { errors << text; }
-
-    QStringList asked;
-    QStringList informed;
-    QStringList errors;
-    bool tickSwitchOff = false;
-    std::function<void(const QString&)> onQuestion;
-    std::function<void(const QString&)> onInform;
-
-private:
-    QList<app::Answer> m_answers;
-    app::Answer m_fallback;
-};
 
 // The tables the bookings write, emptied before every test; the settings copies reset.
 class BookingFixture {
@@ -236,6 +186,11 @@ public:
     std::unique_ptr<TestInstallation> inst;
     std::unique_ptr<app::Session> session;
 };
+
+// A booking's message and detail, for failure output.
+inline QString why(const movements::Result& r) {
+    return r.message + QLatin1Char(' ') + r.detail;
+}
 
 inline QString catText(std::string_view key) {
     return settings::MessageCatalogue::builtIn().text(key);

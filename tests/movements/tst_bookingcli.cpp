@@ -1,6 +1,7 @@
 // The booking commands of tolvex-cli on an installation reached through Tollgini.txt:
 // wareneingang (with serial numbers), warenausgang (FIFO, location chosen from the numbers),
 // umbuchung, hauptlagerort-zurueckbuchen, storno; refusals and unanswered questions write nothing.
+#include "clitool.h"
 #include "movfixture.h"
 
 #include <QDir>
@@ -11,42 +12,14 @@
 using namespace tolvex;
 using test::catText;
 
-namespace {
-
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using Run = test::CliRun;
 
 class TestBookingCli : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::TestInstallation> inst;
-    std::unique_ptr<app::Session> session;
-    // The workstation's private database as the command-line tool opens it: beside Tollgini.txt
-    // for local files, in the shared data folder for the server modes.
-    db::Connection cliPrivat;
+    std::unique_ptr<test::CliInstallation> inst;
 
-    QString shared() const { return inst->folder() + QStringLiteral("/gemeinsam"); }
-
-    Run cli(const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(inst->folder());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOLVEX_GEMEINSAM"), shared());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TOLVEX_CLI), args);
-        Run r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.code = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-    const db::Connection& lager() { return session->lager(); }
+    Run cli(const QStringList& args) { return inst->run(args); }
+    const db::Connection& lager() { return inst->lager(); }
     int count(const QString& table) {
         return test::scalar(lager(), QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
     }
@@ -60,29 +33,11 @@ class TestBookingCli : public QObject {
     }
 
 private slots:
-    void cleanupTestCase() {
-        cliPrivat.close();
-        session.reset();
-    }
+    void cleanupTestCase() { inst.reset(); }
     void initTestCase() {
-        const db::Backend backend = test::backendUnderTest();
-        inst = std::make_unique<test::TestInstallation>(false, backend, backend == db::Backend::MySql);
+        inst = std::make_unique<test::CliInstallation>(QStringLiteral(TOLVEX_CLI), /*demo=*/false);
         TOLVEX_REQUIRE_INSTALLATION(*inst);
-        QFile tollgini(inst->folder() + QStringLiteral("/Tollgini.txt"));
-        QVERIFY(tollgini.open(QIODevice::WriteOnly));
-        tollgini.write(inst->tollginiLines().join(QLatin1Char('\n')).toUtf8() + '\n');
-        tollgini.close();
-        db::ConnectionParams privat = inst->privat();
-        if (backend != db::Backend::FirebirdEmbedded) {
-            // A copy of the (still closed) private database where the tool looks for it.
-            const QString folder = shared() + QStringLiteral("/Tolvex/Datenbk");
-            QVERIFY(QDir().mkpath(folder));
-            privat.database = folder + QStringLiteral("/TOLLGPRV.GDB");
-            QVERIFY(QFile::copy(inst->privat().database, privat.database));
-        }
-        session = inst->openSession();
-        cliPrivat = db::Connection::open(privat, test::uniqueName(QStringLiteral("cliprv")));
-        test::sql(cliPrivat,
+        test::sql(inst->toolPrivat(),
                   QStringLiteral("UPDATE ALSYSTEMPRV SET KUNDEN_ZEIGEN = 'N', SERCHARGE_ZEIGEN = 'J'"));
         test::sql(lager(),
                   QStringLiteral("UPDATE ALSYSTEM SET LAGERORT_FREIGEBEN = 'N', LAGERORTVORSCHLAG = 'A', "
@@ -170,14 +125,14 @@ private slots:
     }
 
     void serialsSwitchedOff() {
-        test::sql(cliPrivat, QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'N'"));
+        test::sql(inst->toolPrivat(), QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'N'"));
         const Run r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("A1"),
                            QStringLiteral("--menge"), QStringLiteral("1"), QStringLiteral("--lagerort"),
                            QStringLiteral("1 | R01"), QStringLiteral("--serie"), QStringLiteral("X;1"),
                            QStringLiteral("--ja")});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains(catText(msg::SerienverwaltungNichtAktiv)));
-        test::sql(cliPrivat, QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
+        test::sql(inst->toolPrivat(), QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
     }
 
     // storno --artikel NR: the newest receipt or issue of the article is reversed after the two
@@ -272,6 +227,88 @@ private slots:
                               QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
                               {artikel})
                      .toDouble());
+    }
+
+    // An option left out takes what the tab presets for the article: the issue's sales price,
+    // the preset quantities, the number from the counter, today, the first clerk, the location
+    // the tab's list chooses. An option given wins over the preset.
+    void omittedOptionTakesPreset_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("expected");
+        const QStringList issue{QStringLiteral("warenausgang"), QStringLiteral("--artikel"),
+                                QStringLiteral("P1")};
+        const QStringList receipt{QStringLiteral("wareneingang"), QStringLiteral("--artikel"),
+                                  QStringLiteral("P1")};
+        const QStringList transfer{QStringLiteral("umbuchung"), QStringLiteral("--artikel"),
+                                   QStringLiteral("P1")};
+        const QStringList one{QStringLiteral("--menge"), QStringLiteral("1")};
+        const QStringList at{QStringLiteral("--lagerort"), QStringLiteral("1 | R02")};
+        const QStringList to{QStringLiteral("--nach"), QStringLiteral("1 | R03")};
+        const QString a = QStringLiteral("Ausgang"), e = QStringLiteral("Eingang"),
+                      u = QStringLiteral("Umbuch");
+        QTest::newRow("issue without --preis: VK_EURO")
+            << issue + one + at << QString() << a << QStringLiteral("PREIS") << QVariant(12.5);
+        QTest::newRow("issue with --preis")
+            << issue + one + at + QStringList{QStringLiteral("--preis"), QStringLiteral("3")} << QString()
+            << a << QStringLiteral("PREIS") << QVariant(3.0);
+        QTest::newRow("issue without --menge: VORGABE_WA_MENGE")
+            << issue + at << QString() << a << QStringLiteral("LIEFERMENGE") << QVariant(2.0);
+        QTest::newRow("issue without --nummer: the counter")
+            << issue + one + at << QStringLiteral("UPDATE ALSYSTEM SET WANUMMER = 70") << a
+            << QStringLiteral("AUFTRAGSNUMMER") << QVariant(QStringLiteral("71"));
+        QTest::newRow("issue without --lagerort: the only row")
+            << issue + one << QString() << a << QStringLiteral("LAGERORT") << QVariant(QStringLiteral("R02"));
+        QTest::newRow("receipt without --menge: BESTELLMENGE")
+            << receipt + at << QString() << e << QStringLiteral("LIEFERMENGE") << QVariant(7.0);
+        QTest::newRow("receipt without --lagerort: the own location")
+            << receipt + one << QString() << e << QStringLiteral("LAGERORT")
+            << QVariant(QStringLiteral("R02"));
+        QTest::newRow("receipt without --sachbearbeiter: the first clerk")
+            << receipt + one + at << QString() << e << QStringLiteral("SACHBEARBEITER")
+            << QVariant(QStringLiteral("Meier"));
+        QTest::newRow("receipt without --datum: today")
+            << receipt + one + at << QString() << e << QStringLiteral("LIEFERDATUM")
+            << QVariant(QDate::currentDate());
+        QTest::newRow("transfer without --von: the only row")
+            << transfer + one + to << QString() << u << QStringLiteral("AUSGANGSLAGERORT")
+            << QVariant(QStringLiteral("R02"));
+        QTest::newRow("transfer without --nummer: the counter")
+            << transfer + one + to + QStringList{QStringLiteral("--von"), QStringLiteral("1 | R02")}
+            << QStringLiteral("UPDATE ALSYSTEM SET WUNUMMER = 5") << u << QStringLiteral("AUFTRAGSNUMMER")
+            << QVariant(QStringLiteral("6"));
+    }
+    void omittedOptionTakesPreset() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, setup);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QVariant, expected);
+        for (const char* t : {"Lagerorte", "Eingang", "Ausgang", "Umbuch"})
+            test::sql(lager(),
+                      QStringLiteral("DELETE FROM %1 WHERE ARTIKELNUMMER = 'P1'").arg(QLatin1String(t)));
+        test::sql(lager(), QStringLiteral("DELETE FROM Stammdaten WHERE ARTIKELNUMMER = 'P1'"));
+        test::sql(lager(), QStringLiteral(
+                               "INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND, VK_EURO, BESTELLMENGE, "
+                               "VORGABE_WA_MENGE) VALUES ('P1', 100, 12.5, 7, 2)"));
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                                 "VALUES ('P1', 1, 'R02', 100)"));
+        if (!setup.isEmpty())
+            test::sql(lager(), setup);
+
+        const Run r = cli(args + QStringList{QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QVariant v = test::scalar(
+            lager(), QStringLiteral("SELECT %1 FROM %2 WHERE ARTIKELNUMMER = 'P1'").arg(column, table));
+        if (expected.typeId() == QMetaType::QDate)
+            QCOMPARE(v.toDate(), expected.toDate());
+        else if (expected.typeId() == QMetaType::Double)
+            QCOMPARE(v.toDouble(), expected.toDouble());
+        else
+            QCOMPARE(v.toString(), expected.toString());
     }
 };
 

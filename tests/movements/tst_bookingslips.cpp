@@ -6,6 +6,8 @@
 #include "movements/transfer.h"
 #include "movfixture.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tolvex;
@@ -40,21 +42,9 @@ class TestBookingSlips : public QObject {
     Q_OBJECT
     test::BookingFixture fx;
 
-private slots:
-    void initTestCase() { TOLVEX_OPEN_FIXTURE(fx); }
-
-    void slip_data() {
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<bool>("serials");
-        QTest::newRow("Wareneingang") << Kind::Receipt << false;
-        QTest::newRow("Wareneingang mit Seriennummern") << Kind::Receipt << true;
-        QTest::newRow("Warenausgang") << Kind::Issue << false;
-        QTest::newRow("Warenausgang mit Seriennummern") << Kind::Issue << true;
-        QTest::newRow("Warenumbuchung") << Kind::Transfer << false;
-    }
-    void slip() {
-        QFETCH(Kind, kind);
-        QFETCH(bool, serials);
+    // Books a receipt of 3 x A1 (batch C1) and, for an issue or a transfer, 2 of them out or to
+    // R02; the result of the last booking.
+    Result book(Kind kind, bool serials) {
         fx.reset();
         fx.setRight("SERCHARGE_ZEIGEN", serials ? QStringLiteral("J") : QStringLiteral("N"));
         fx.addLocation(1, QStringLiteral("R01"));
@@ -68,7 +58,8 @@ private slots:
         in.lagerort = QStringLiteral("1 | R01");
         in.serien = {{QStringLiteral("C1"), QStringLiteral("3"), QStringLiteral("1.1.30")}};
         Result r = bookReceipt(*fx.session, asker, in, test::BookingFixture::flow());
-        QVERIFY(r.ok());
+        if (!r.ok())
+            return r;
         if (kind == Kind::Issue) {
             IssueInput out;
             out.artikelnummer = QStringLiteral("A1");
@@ -84,14 +75,30 @@ private slots:
             t.nach = QStringLiteral("1 | R02");
             r = bookTransfer(*fx.session, asker, t, test::BookingFixture::flow());
         }
+        return r;
+    }
+
+private slots:
+    void initTestCase() { TOLVEX_OPEN_FIXTURE(fx); }
+
+    void slip_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<bool>("serials");
+        QTest::newRow("Wareneingang") << Kind::Receipt << false;
+        QTest::newRow("Wareneingang mit Seriennummern") << Kind::Receipt << true;
+        QTest::newRow("Warenausgang") << Kind::Issue << false;
+        QTest::newRow("Warenausgang mit Seriennummern") << Kind::Issue << true;
+        QTest::newRow("Warenumbuchung") << Kind::Transfer << false;
+    }
+    void slip() {
+        QFETCH(Kind, kind);
+        QFETCH(bool, serials);
+        const Result r = book(kind, serials);
         QVERIFY(r.ok());
 
         PreviewCatcher frontend;
-        reports::ReportControl control(qEnvironmentVariable("TOLVEX_SOURCE_DIR") + QStringLiteral("/reports"),
-                                       {fx.lager().database()}, frontend);
-        control.setPrintOptionsFlag(false);
         const PrintRequest request{kind, QStringLiteral("A1"), r.datum, r.uhrzeit, serials};
-        QVERIFY2(printSlip(control, fx.lager(), request, true),
+        QVERIFY2(printSlip(*fx.session, frontend, request, reports::Target::Preview),
                  qPrintable(frontend.messages.join(QLatin1Char('\n'))));
         QCOMPARE(frontend.pages, 1);
         // The slip's data is exactly the booked journal row.
@@ -103,6 +110,31 @@ private slots:
         check.exec();
         QVERIFY(check.next());
         QVERIFY(!check.next());
+    }
+
+    // Every slip written as PDF the way the booking tabs print it (the session's report control)
+    // carries the letterhead of the settings row.
+    void slipLetterhead_data() { slip_data(); }
+    void slipLetterhead() {
+        QFETCH(Kind, kind);
+        QFETCH(bool, serials);
+        const Result r = book(kind, serials);
+        QVERIFY(r.ok());
+        const QString firm = QStringLiteral("Briefkopf Lagerhaus GmbH");
+        test::sql(fx.lager(), QStringLiteral("UPDATE ALSYSTEM SET FIRMA_NAME1 = :P1"), {firm});
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("beleg.pdf"));
+        PreviewCatcher frontend;
+        const PrintRequest request{kind, QStringLiteral("A1"), r.datum, r.uhrzeit, serials};
+        QVERIFY2(printSlip(*fx.session, frontend, request, reports::Target::Pdf, pdf),
+                 qPrintable(frontend.messages.join(QLatin1Char('\n'))));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished());
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains(firm), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("A1")), qPrintable(text));
     }
 
     // "Stcklst.Prüf.": the bill of materials of the article being received, for the quantity
@@ -121,10 +153,8 @@ private slots:
                                      "('F1', :P1, :P1, 1, 'R01', :P2)"),
                       {QLatin1String(komp), menge});
         PreviewCatcher frontend;
-        reports::ReportControl control(qEnvironmentVariable("TOLVEX_SOURCE_DIR") + QStringLiteral("/reports"),
-                                       {fx.lager().database()}, frontend);
-        control.setPrintOptionsFlag(false);
-        QVERIFY2(printBillOfMaterials(control, fx.lager(), QStringLiteral("F1"), QStringLiteral("4"), true),
+        QVERIFY2(printBillOfMaterials(*fx.session, frontend, QStringLiteral("F1"), QStringLiteral("4"),
+                                      reports::Target::Preview),
                  qPrintable(frontend.messages.join(QLatin1Char('\n'))));
         QCOMPARE(frontend.titles, QStringList{QStringLiteral("Stueckliste")});
         const QString all = frontend.texts.join(QLatin1Char('|'));

@@ -11,6 +11,7 @@ using namespace tolvex;
 using namespace tolvex::movements;
 using test::catText;
 using test::day;
+using test::why;
 
 namespace {
 const QString kArtikel = QStringLiteral("A1");
@@ -29,9 +30,6 @@ IssueInput issue(const QString& menge, const QString& lagerort = QStringLiteral(
     return in;
 }
 
-QString why(const Result& r) {
-    return r.message + QLatin1Char(' ') + r.detail;
-}
 } // namespace
 
 class TestIssue : public QObject {

@@ -12,6 +12,7 @@ using namespace tolvex;
 using namespace tolvex::movements;
 using test::catText;
 using test::day;
+using test::why;
 
 namespace {
 const QString kArtikel = QStringLiteral("A1");
@@ -37,9 +38,6 @@ ReceiptInput receipt(const QString& menge, const QString& lagerort = QStringLite
     return in;
 }
 
-QString why(const Result& r) {
-    return r.message + QLatin1Char(' ') + r.detail;
-}
 } // namespace
 
 class TestReceipt : public QObject {

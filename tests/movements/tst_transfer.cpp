@@ -9,6 +9,7 @@ using namespace tolvex;
 using namespace tolvex::movements;
 using test::catText;
 using test::day;
+using test::why;
 
 namespace {
 const QString kArtikel = QStringLiteral("A1");
@@ -26,10 +27,6 @@ TransferInput transfer(const QString& menge, const QString& von = QStringLiteral
     in.sachbearbeiter = QStringLiteral("Meier");
     in.bemerkungen[0] = QStringLiteral("um");
     return in;
-}
-
-QString why(const Result& r) {
-    return r.message + QLatin1Char(' ') + r.detail;
 }
 
 QDate rowDate(const db::Connection& c, const QString& artikel, const QString& ort, const char* column) {

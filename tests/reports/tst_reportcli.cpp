@@ -43,10 +43,7 @@ class TestReportCli : public QObject {
     std::unique_ptr<test::CliInstallation> m_cli;
     QTemporaryDir m_out;
 
-    QString scalar(const QString& sql) {
-        db::Query q(m_cli->lager(), QStringLiteral("test"));
-        return q.exec(sql).scalar().toString();
-    }
+    QString scalar(const QString& sql) { return test::scalar(m_cli->lager(), sql).toString(); }
 
 private Q_SLOTS:
     void initTestCase() {

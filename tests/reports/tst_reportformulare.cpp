@@ -1,5 +1,6 @@
 // The windows "Report-Steuerung" and "Datenexport" on the demo database, offscreen.
 #include "articles/articlelist.h"
+#include "boxanswerer.h"
 #include "hauptformular.h"
 #include "lagerformular.h"
 #include "reports/catalogue.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -37,26 +39,18 @@ struct ModalWatcher {
     QStringList windows; // titles of other modal windows, closed at once
 
     void run(const std::function<void()>& action) {
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                messages.append(box->text());
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                    yes->click();
-                else
-                    box->accept();
-            } else if (auto* preview = qobject_cast<ui::ReportPreviewDialog*>(w)) {
+        test::BoxAnswerer boxes({}, QMessageBox::Yes);
+        boxes.onOtherWindow = [this](QWidget* w) {
+            if (auto* preview = qobject_cast<ui::ReportPreviewDialog*>(w)) {
                 previewPages = preview->pageCount();
                 preview->reject();
             } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
                 windows.append(dialog->windowTitle());
                 dialog->reject();
             }
-        });
-        timer.start();
+        };
         action();
+        messages.append(boxes.texts);
     }
 };
 

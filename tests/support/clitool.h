@@ -69,6 +69,8 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     const db::Connection& lager() const { return m_session->lager(); }
+    // The workstation's private database as the tool opens it.
+    const db::Connection& toolPrivat() const { return m_cliPrivat; }
 
     // Withholds one right of the tool's workstation ("RIGHTS", "WEWA_BUCHEN"; empty: none).
     void withhold(const QString& right) {

@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include "app/demodata.h"
+#include "db/query.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,6 +248,29 @@ QStringList TestInstallation::tollginiLines() const {
                 QString::number(m_lager.port)};
     }
     return {};
+}
+
+namespace {
+
+db::Query& run(db::Query& q, const QString& statement, const QVariantList& params) {
+    if (params.isEmpty())
+        return q.exec(statement);
+    q.prepare(statement);
+    for (int i = 0; i < params.size(); ++i)
+        q.bind(QStringLiteral("P%1").arg(i + 1), params.at(i));
+    return q.exec();
+}
+
+} // namespace
+
+void sql(const db::Connection& c, const QString& statement, const QVariantList& params) {
+    db::Query q(c, QStringLiteral("test"));
+    run(q, statement, params);
+}
+
+QVariant scalar(const db::Connection& c, const QString& statement, const QVariantList& params) {
+    db::Query q(c, QStringLiteral("test"));
+    return run(q, statement, params).scalar();
 }
 
 } // namespace tolvex::test

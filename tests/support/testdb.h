@@ -58,6 +58,11 @@ private:
     QString m_serverTag;
 };
 
+// Runs a statement; the values are bound as :P1, :P2 ... A failure throws db::DbError.
+void sql(const db::Connection& c, const QString& statement, const QVariantList& params = {});
+// The first column of the first row of a query; invalid when there is no row.
+QVariant scalar(const db::Connection& c, const QString& statement, const QVariantList& params = {});
+
 // A unique connection name for tests.
 QString uniqueName(const QString& prefix = QStringLiteral("test"));
 

@@ -1,6 +1,7 @@
 // The main window on the demo data, offscreen.
 #include "analysis/lazyquerymodel.h"
 #include "articles/articlelist.h"
+#include "boxanswerer.h"
 #include "db/query.h"
 #include "hauptformular.h"
 #include "journalgrid.h"
@@ -54,21 +55,11 @@ private Q_SLOTS:
         ui::HauptFormular w(*s);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QString asked;
-        auto answer = [&asked](QMessageBox::StandardButton b) {
-            QTimer::singleShot(0, [&asked, b] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (box) {
-                    asked = box->text();
-                    box->button(b)->click();
-                }
-            });
-        };
-        answer(QMessageBox::No);
+        test::BoxAnswerer boxes({QMessageBox::No});
         w.programmBeenden();
-        QCOMPARE(asked, QStringLiteral("Möchten Sie das Programm beenden"));
+        QCOMPARE(boxes.texts.value(0), QStringLiteral("Möchten Sie das Programm beenden"));
         QVERIFY(w.isVisible());
-        answer(QMessageBox::Yes);
+        boxes.answer({QMessageBox::Yes});
         w.programmBeenden();
         QVERIFY(!w.isVisible());
     }
@@ -109,16 +100,10 @@ private Q_SLOTS:
         QVERIFY(!aktiv->isVisible());
 
         datum->setDate(QDate::currentDate().addDays(-1));
-        QString shown;
-        QTimer::singleShot(0, [&shown] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
-        });
+        test::BoxAnswerer boxes;
         button->click();
-        QCOMPARE(shown, settings::displayText(settings::MessageCatalogue::builtIn().text(
-                            msgkey::ArtikelHaltbarkeitKeinErgebnis)));
+        QCOMPARE(boxes.texts.value(0), settings::displayText(settings::MessageCatalogue::builtIn().text(
+                                           msgkey::ArtikelHaltbarkeitKeinErgebnis)));
         QCOMPARE(w.articleList()->rowCount(), all);
         QVERIFY(!aktiv->isVisible());
     }
@@ -133,15 +118,9 @@ private Q_SLOTS:
         ui::SerienChargenFormular w(*s, main.currentArticle());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QStringList asked;
-        auto answer = [&asked](QMessageBox::StandardButton b) {
-            QTimer::singleShot(0, [&asked, b] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    asked << box->text();
-                    box->button(b)->click();
-                }
-            });
-        };
+        test::BoxAnswerer boxes;
+        const QStringList& asked = boxes.texts;
+        auto answer = [&boxes](QMessageBox::StandardButton b) { boxes.answer({b}); };
         auto rightClick = [&w] {
             QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
             QApplication::sendEvent(w.grid()->viewport(), &click);

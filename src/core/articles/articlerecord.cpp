@@ -96,13 +96,6 @@ bool hasUmlaut(const QString& s) {
     return false;
 }
 
-bool fitsLatin1(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
-}
-
 SaveResult refused(const QString& message, const QString& column, MessageKind kind = MessageKind::Warning) {
     SaveResult r;
     r.outcome = SaveResult::Refused;
@@ -422,7 +415,7 @@ SaveResult ArticleStore::check(ArticleRecord& record) const {
         if (type != FieldType::Text && type != FieldType::LongText)
             continue;
         const QString v = record.text(c);
-        if (!fitsLatin1(v))
+        if (!db::fitsLatin1(v))
             return refused(settings::message(msgkey::TextNichtLatin1).arg(v), c);
         const int width = fieldWidth(c);
         if (width > 0 && v.size() > width)

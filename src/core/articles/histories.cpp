@@ -27,10 +27,6 @@ const QStringList& remarkTables() {
     return t;
 }
 
-bool fitsLatin1(const QString& s) {
-    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-}
-
 } // namespace
 
 bool SearchHistory::load(const db::Connection& privat) {
@@ -69,7 +65,7 @@ bool SearchHistory::save(const db::Connection& privat) const {
                 if (written == kMaxTerms)
                     break;
                 // A term the column cannot hold is left out rather than failing the rest.
-                if (term.size() > termWidth || !fitsLatin1(term))
+                if (term.size() > termWidth || !db::fitsLatin1(term))
                     continue;
                 ins.bind(QStringLiteral("P1"), m_key).bind(QStringLiteral("P2"), term).exec();
                 ++written;
@@ -153,7 +149,7 @@ void rememberRemarks(const db::Connection& lager, const QString& table, const QS
                     QStringLiteral("INSERT INTO %1 (WELCHES_FELD, BEMERKUNG) VALUES(:P1, :P2)").arg(t));
                 for (int n = 0; n < std::min<qsizetype>(texts.size(), 5); ++n) {
                     const QString& text = texts.at(n);
-                    if (text.isEmpty() || text.size() > width || !fitsLatin1(text))
+                    if (text.isEmpty() || text.size() > width || !db::fitsLatin1(text))
                         continue;
                     const QString code = QStringLiteral("B%1").arg(n + 1);
                     count.bind(QStringLiteral("P1"), code).bind(QStringLiteral("P2"), text).exec();

@@ -3,20 +3,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QThread>
+#include <algorithm>
 
 namespace tolvex::db {
 
-namespace {
-
-// Texts go to the database as Latin-1; anything else is refused before the statement runs.
 bool fitsLatin1(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
-
-} // namespace
 
 Query::Query(const Connection& connection, QString step)
     : m_connection(&connection), m_step(std::move(step)), m_query(connection.database()) {}

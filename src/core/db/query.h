@@ -8,6 +8,10 @@
 
 namespace tolvex::db {
 
+// Whether a text can be stored: texts go to the database as Latin-1, and a bound text with
+// other characters is refused before the statement runs.
+bool fitsLatin1(const QString& s);
+
 // A statement with named parameters (":P1", ":ARTIKELNUMMER"), bound by name.
 // Every failure throws DbError carrying the step text given at construction.
 //

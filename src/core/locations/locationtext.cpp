@@ -1,5 +1,6 @@
 #include "locationtext.h"
 
+#include "db/query.h"
 #include "settings/messages.h"
 
 #include <QStringBuilder>
@@ -30,9 +31,8 @@ QString checkLocationName(const QString& name) {
         return cat.text(msgkey::LagerortBezeichnungFehlt);
     if (hasForbiddenChar(name))
         return cat.text(msg::LagerortSonderzeichenNichtErlaubt);
-    for (QChar c : name)
-        if (c.unicode() > 0xFF)
-            return cat.text(msgkey::TextNichtLatin1).arg(name);
+    if (!db::fitsLatin1(name))
+        return cat.text(msgkey::TextNichtLatin1).arg(name);
     if (name.size() > kLocationNameWidth)
         return cat.text(msgkey::TextZuLang).arg(name).arg(kLocationNameWidth);
     return {};

@@ -36,9 +36,8 @@ QVariant textOrNull(const QString& s) {
 
 // Texts longer than their column or outside Latin-1 are refused before anything is written.
 void checkFits(const QString& column, const QString& value) {
-    for (QChar c : value)
-        if (c.unicode() > 0xFF)
-            throw Refused(cat().text(msgkey::TextNichtLatin1).arg(value));
+    if (!db::fitsLatin1(value))
+        throw Refused(cat().text(msgkey::TextNichtLatin1).arg(value));
     const db::TableDef* t = db::Schema::builtIn().table(db::DatabaseKind::Lager, QLatin1String(kLagerTable));
     const db::ColumnDef* c = t ? t->column(column) : nullptr;
     if (c && c->width > 0 && value.size() > c->width)

@@ -2,6 +2,7 @@
 
 #include "reports/catalogue.h"
 #include "reports/rowsource.h"
+#include "reports/sessionreports.h"
 
 namespace tolvex::movements {
 
@@ -45,15 +46,20 @@ reports::QuerySpec slipQuery(const PrintRequest& r) {
     return q;
 }
 
-bool printSlip(reports::ReportControl& control, const db::Connection& lager, const PrintRequest& r,
-               bool preview) {
+bool printSlip(app::Session& session, reports::ReportFrontend& frontend, const PrintRequest& r,
+               reports::Target target, const QString& pdfPath) {
     const SlipTexts t = textsOf(r.kind);
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::warehouseReportControl(session, frontend);
     if (!r.withSerials || r.kind == Kind::Transfer) {
-        const reports::QuerySpec q = slipQuery(r);
-        return control
-            .DruckenEinfach(QLatin1String(t.title), QLatin1String(t.project), 0, {},
-                            control.printOptionsFlag(), false, {}, q.params, q.statement, preview ? 0 : 1, 1)
-            .ok();
+        reports::PrintJobSpec job;
+        job.title = QLatin1String(t.title);
+        job.project = QLatin1String(t.project);
+        job.type = reports::ProjectType::Card;
+        job.data = slipQuery(r);
+        job.target = target;
+        job.extras.pdfPath = pdfPath;
+        return control->run(job).ok();
     }
     // The numbers of this receipt (in stock) or of this issue (history).
     const QString statement =
@@ -66,15 +72,21 @@ bool printSlip(reports::ReportControl& control, const db::Connection& lager, con
                   "and (A_Uhrzeit = :P3)");
     QString error;
     std::unique_ptr<reports::SqlRowSource> rows =
-        reports::SqlRowSource::open(lager.database(), statement, slipQuery(r).params, &error);
+        reports::SqlRowSource::open(session.lager().database(), statement, slipQuery(r).params, &error);
     if (!rows) {
-        control.frontend().error(error);
+        frontend.error(error);
         return false;
     }
-    return control
-        .Report_Liste_Drucken(r.kind == Kind::Receipt ? 1 : 2, QLatin1String(t.serialProject), *rows, -1,
-                              preview, r.artikelnummer, r.datum, r.uhrzeit)
-        .ok();
+    reports::SerialListJob job;
+    job.which = r.kind == Kind::Receipt ? 1 : 2;
+    job.project = QLatin1String(t.serialProject);
+    job.rows = rows.get();
+    job.article = r.artikelnummer;
+    job.date = r.datum;
+    job.time = r.uhrzeit;
+    job.target = target;
+    job.extras.pdfPath = pdfPath;
+    return control->run(job).ok();
 }
 
 reports::QuerySpec billOfMaterialsQuery(const QString& finishedArticle) {
@@ -91,17 +103,20 @@ reports::QuerySpec billOfMaterialsQuery(const QString& finishedArticle) {
     return q;
 }
 
-bool printBillOfMaterials(reports::ReportControl& control, const db::Connection& lager,
-                          const QString& finishedArticle, const QString& menge, bool preview) {
-    const reports::QuerySpec q = billOfMaterialsQuery(finishedArticle);
-    reports::JobExtras extras;
-    extras.variables = reports::bomVariables(lager.database(), finishedArticle, menge);
-    extras.hooks.lineFields = reports::bomLineFields(lager.database());
-    return control
-        .DruckenEinfach(QStringLiteral("Stueckliste"), QStringLiteral("Stcklst.lst"), 0, {},
-                        control.printOptionsFlag(), false, {}, q.params, q.statement, preview ? 0 : 1, 0,
-                        extras)
-        .ok();
+bool printBillOfMaterials(app::Session& session, reports::ReportFrontend& frontend,
+                          const QString& finishedArticle, const QString& menge, reports::Target target,
+                          const QString& pdfPath) {
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::warehouseReportControl(session, frontend);
+    reports::PrintJobSpec job;
+    job.title = QStringLiteral("Stueckliste");
+    job.project = QStringLiteral("Stcklst.lst");
+    job.data = billOfMaterialsQuery(finishedArticle);
+    job.target = target;
+    job.extras.variables = reports::bomVariables(session.lager().database(), finishedArticle, menge);
+    job.extras.hooks.lineFields = reports::bomLineFields(session.lager().database());
+    job.extras.pdfPath = pdfPath;
+    return control->run(job).ok();
 }
 
 } // namespace tolvex::movements

@@ -94,6 +94,17 @@ QList<QVariantList> sampleRows(RowSource& rows, int count) {
     return out;
 }
 
+// The hooks with `fixed` defined before each page, ahead of the job's own page variables.
+JobHooks withVariables(JobHooks hooks, const QList<QPair<QString, QVariant>>& fixed) {
+    hooks.pageVariables = [fixed, own = hooks.pageVariables](Scope& scope) {
+        for (const auto& [name, value] : fixed)
+            scope.defineVariable(name, value);
+        if (own)
+            own(scope);
+    };
+    return hooks;
+}
+
 QString serialListStatement(int welcheDaten) {
     const QString journal = QLatin1String(welcheDaten == 2 ? db::tbl::Ausgang : db::tbl::Eingang);
     return QStringLiteral(
@@ -225,15 +236,8 @@ Outcome ReportControl::run(const PrintJobSpec& spec) {
 
 Outcome ReportControl::output(const Project& project, const PrintJobSpec& spec, RowSource& rows) {
     const Variables fixed = m_common + spec.extras.variables;
-    JobHooks hooks = spec.extras.hooks;
+    JobHooks hooks = withVariables(spec.extras.hooks, fixed);
     hooks.rowsAsVariables = hooks.rowsAsVariables || spec.extras.rowsAsVariables;
-    const auto userPageVariables = hooks.pageVariables;
-    hooks.pageVariables = [fixed, userPageVariables](Scope& scope) {
-        for (const auto& [name, value] : fixed)
-            scope.defineVariable(name, value);
-        if (userPageVariables)
-            userPageVariables(scope);
-    };
     QString progressText;
     hooks.progress = [this, &progressText](int percent) {
         return m_frontend.progress(percent, progressText);
@@ -299,7 +303,8 @@ Outcome ReportControl::output(const Project& project, const PrintJobSpec& spec, 
     setDevicePage(printer, project.pageSize());
     printer->setDocName(spec.title);
     printer->setFromTo(0, 0);
-    if (spec.printOptions && !m_frontend.printOptions(*printer, text(Text::PrintOptionsTitle)))
+    if (spec.printOptions.value_or(m_printOptions) &&
+        !m_frontend.printOptions(*printer, text(Text::PrintOptionsTitle)))
         return Outcome::failure(Result::Cancelled, text(Text::PrintAborted));
     progressText = text(Text::PrintingOn) + printer->printerName();
     PaintDeviceSink sink(printer, printer->fromPage(), printer->toPage());
@@ -327,18 +332,23 @@ Outcome ReportControl::DruckenEinfach(const QString& DruckName, const QString& R
     return run(spec);
 }
 
+Params paramsFromRecord(const QString& statement, const QSqlRecord& record) {
+    Params params;
+    for (const QString& name : statementParameters(statement)) {
+        const int index = record.indexOf(name);
+        params.append({name, index >= 0 ? record.value(index) : QVariant()});
+    }
+    return params;
+}
+
 Outcome ReportControl::DruckenEinfachMitDataSource(const QString& DruckName, const QString& Report, int Con,
                                                    const QString& Filter, bool DruckOptionen, bool P_Designer,
                                                    const QString& SortFelder, const QString& statement,
                                                    const QSqlRecord& P_DataSource, int DruckOderVorschau,
                                                    int ProjektTyp, const JobExtras& extras) {
-    Params params;
-    for (const QString& name : statementParameters(statement)) {
-        const int index = P_DataSource.indexOf(name);
-        params.append({name, index >= 0 ? P_DataSource.value(index) : QVariant()});
-    }
-    return DruckenEinfach(DruckName, Report, Con, Filter, DruckOptionen, P_Designer, SortFelder, params,
-                          statement, DruckOderVorschau, ProjektTyp, extras);
+    return DruckenEinfach(DruckName, Report, Con, Filter, DruckOptionen, P_Designer, SortFelder,
+                          paramsFromRecord(statement, P_DataSource), statement, DruckOderVorschau, ProjektTyp,
+                          extras);
 }
 
 MultiTableSpec masterDetail(const QString& title, const QString& project, const QuerySpec& master,
@@ -491,14 +501,7 @@ Outcome ReportControl::runTables(const MultiTableSpec& spec) {
                                       prefixed(o.top->fieldNames(), o.source->id + QLatin1Char('.')));
     Layouter layouter(project, *sink, options);
 
-    JobHooks hooks = spec.extras.hooks;
-    const auto userPageVariables = hooks.pageVariables;
-    hooks.pageVariables = [fixed, userPageVariables](Scope& scope) {
-        for (const auto& [name, value] : fixed)
-            scope.defineVariable(name, value);
-        if (userPageVariables)
-            userPageVariables(scope);
-    };
+    JobHooks hooks = withVariables(spec.extras.hooks, fixed);
     hooks.pageVariables(layouter.scope());
 
     m_frontend.beginProgress(
@@ -591,29 +594,48 @@ Outcome ReportControl::runTables(const MultiTableSpec& spec) {
 Outcome ReportControl::Report_Liste_Drucken(int WelcheDaten, const QString& Dateiname, RowSource& rows,
                                             int nRecsRemaining, bool bPreview, const QString& article,
                                             const QDate& date, const QString& time, const JobExtras& extras) {
+    SerialListJob job;
+    job.which = WelcheDaten;
+    job.project = Dateiname;
+    job.rows = &rows;
+    job.rowsRemaining = nRecsRemaining;
+    job.article = article;
+    job.date = date;
+    job.time = time;
+    job.target = bPreview ? Target::Preview : Target::Printer;
+    job.extras = extras;
+    return run(job);
+}
+
+Outcome ReportControl::run(const SerialListJob& job) {
     Project project;
-    if (Outcome o = loadProject(m_folder, Dateiname, &project); !o.ok()) {
+    if (Outcome o = loadProject(m_folder, job.project, &project); !o.ok()) {
         m_frontend.error(text(o.result == Result::BadProject ? Text::BadReport : Text::PrintFailed));
         return o;
     }
+    const bool preview = job.target != Target::Printer;
     PrintJobSpec spec;
-    spec.title = Dateiname;
-    spec.project = Dateiname;
-    spec.target = bPreview ? Target::Preview : Target::Printer;
+    spec.title = job.project;
+    spec.project = job.project;
+    spec.target = job.target;
     spec.printOptions = m_printOptions;
-    spec.extras = extras;
-    spec.extras.progressTitle = text(bPreview ? Text::PrintingPreview : Text::Printing);
+    spec.extras = job.extras;
+    spec.extras.progressTitle = text(preview ? Text::PrintingPreview : Text::Printing);
     QString error;
-    const Params params = {{QStringLiteral("P1"), article},
-                           {QStringLiteral("P2"), QDateTime(date, QTime(0, 0))},
-                           {QStringLiteral("P3"), time}};
-    if (!variablesFromStatement(m_connections.value(0), serialListStatement(WelcheDaten), params,
+    const Params params = {{QStringLiteral("P1"), job.article},
+                           {QStringLiteral("P2"), QDateTime(job.date, QTime(0, 0))},
+                           {QStringLiteral("P3"), job.time}};
+    if (!variablesFromStatement(m_connections.value(0), serialListStatement(job.which), params,
                                 &spec.extras.variables, {}, &error)) {
         m_frontend.error(text(Text::PrintFailed) + QLatin1Char('\n') + error);
         return Outcome::failure(Result::Error, error);
     }
+    if (!job.rows) {
+        m_frontend.error(text(Text::PrintFailed));
+        return Outcome::failure(Result::Error, text(Text::PrintFailed));
+    }
     // the caller knows how many rows follow: progress per row
-    RowCountHint counted(rows, nRecsRemaining);
+    RowCountHint counted(*job.rows, job.rowsRemaining);
     Outcome o = output(project, spec, counted);
     if (o.result == Result::FooterTooLarge)
         m_frontend.error(text(Text::FooterTooLarge));

@@ -13,6 +13,8 @@
 #include <QSqlRecord>
 #include <QString>
 
+#include <optional>
+
 class QPrinter;
 
 namespace tolvex::reports {
@@ -75,14 +77,31 @@ struct JobExtras {
     QString pdfPath;       // Target::Pdf
 };
 
+// One print job over a query: what the operations DruckenEinfach and
+// DruckenEinfachMitDataSource take as positional arguments. Target::Pdf writes extras.pdfPath.
 struct PrintJobSpec {
     QString title;   // DruckName
     QString project; // Report
     ProjectType type = ProjectType::List;
     QuerySpec data;
     Target target = Target::Preview;
-    bool printOptions = false; // DruckOptionen
-    bool designer = false;     // P_Designer
+    std::optional<bool> printOptions; // DruckOptionen; unset: the control's "Druckdialog zeigen"
+    bool designer = false;            // P_Designer
+    JobExtras extras;
+};
+
+// The serial/batch list of one receipt (which 1) or issue (2): what Report_Liste_Drucken takes
+// as positional arguments. The variables come from the journal row of the booking (article,
+// date, time) joined with its article, the fields from each row of `rows`.
+struct SerialListJob {
+    int which = 1;   // WelcheDaten
+    QString project; // Dateiname
+    RowSource* rows = nullptr;
+    int rowsRemaining = -1; // nRecsRemaining: rows that follow, -1 unknown
+    QString article;
+    QDate date;
+    QString time;
+    Target target = Target::Preview;
     JobExtras extras;
 };
 
@@ -131,10 +150,13 @@ public:
     const QString& projectFolder() const { return m_folder; }
     ReportFrontend& frontend() { return m_frontend; }
 
+    // The jobs. Each shows its own messages through the frontend.
     Outcome run(const PrintJobSpec& spec);
+    Outcome run(const SerialListJob& job);
+    Outcome run(const MultiTableSpec& spec) { return runTables(spec); }
 
-    // The operations by their names (Con, DruckOderVorschau 1 printer / 0 preview,
-    // ProjektTyp 0 list / 1 card / 2 label).
+    // The operations by their names, thin wrappers of run() (Con, DruckOderVorschau 1 printer /
+    // 0 preview, ProjektTyp 0 list / 1 card / 2 label).
     Outcome DruckenEinfach(const QString& DruckName, const QString& Report, int Con, const QString& Filter,
                            bool DruckOptionen, bool P_Designer, const QString& SortFelder,
                            const Params& P_Params, const QString& statement, int DruckOderVorschau,
@@ -172,6 +194,10 @@ private:
 // Named parameters of a statement (":P1", ":Artikelnummer") in order of appearance,
 // without the colon; parameters inside quotes do not count.
 QStringList statementParameters(const QString& statement);
+
+// The parameters of a statement from the current row of a data source: each ":NAME" gets the
+// value of the column of the same name (null when there is none).
+Params paramsFromRecord(const QString& statement, const QSqlRecord& record);
 
 // Reads every column of the first row of a statement as variables (prefix before each
 // name). False when the statement fails; no row defines nothing.

@@ -14,24 +14,30 @@ void setPrintOptionsFlag(app::Session& session, bool on) {
                               on ? QStringLiteral("J") : QStringLiteral("N"));
 }
 
-std::unique_ptr<ReportControl> warehouseReportControl(app::Session& session, ReportFrontend& frontend) {
-    auto control = std::make_unique<ReportControl>(
-        projectFolderOf(session.folders().program),
-        QList<QSqlDatabase>{session.lager().database(), session.privat().database()}, frontend);
+namespace {
+
+// The one place a control of the session is made: the program's project folder, the run's
+// print-options flag, the letterhead and the clerks.
+std::unique_ptr<ReportControl> sessionControl(app::Session& session, QList<QSqlDatabase> connections,
+                                              ReportFrontend& frontend) {
+    auto control = std::make_unique<ReportControl>(projectFolderOf(session.folders().program),
+                                                   std::move(connections), frontend);
     control->setPrintOptionsFlag(printOptionsFlag(session));
-    control->setCommonVariables(companyVariables(session.lager().database()));
+    control->setCommonVariables(companyVariables(session.lager().database()) + clerkVariables(session));
     return control;
 }
 
+} // namespace
+
+std::unique_ptr<ReportControl> warehouseReportControl(app::Session& session, ReportFrontend& frontend) {
+    return sessionControl(session, {session.lager().database(), session.privat().database()}, frontend);
+}
+
 std::unique_ptr<ReportControl> customerReportControl(app::Session& session, ReportFrontend& frontend) {
-    auto control = std::make_unique<ReportControl>(projectFolderOf(session.folders().program),
-                                                   QList<QSqlDatabase>{session.kundeMain().database(),
-                                                                       session.kundePrivat().database(),
-                                                                       session.kundeLager().database()},
-                                                   frontend);
-    control->setPrintOptionsFlag(printOptionsFlag(session));
-    control->setCommonVariables(companyVariables(session.lager().database()));
-    return control;
+    return sessionControl(
+        session,
+        {session.kundeMain().database(), session.kundePrivat().database(), session.kundeLager().database()},
+        frontend);
 }
 
 Variables clerkVariables(const app::Session& session) {

@@ -17,7 +17,9 @@ void setPrintOptionsFlag(app::Session& session, bool on);
 
 // The report control of the warehouse (connections 0 warehouse, 1 private) and of the
 // customer module (0 customer, 1 customer private, 2 customer warehouse), with the
-// project folder of the program, the run's print-options flag and the letterhead variables.
+// project folder of the program, the run's print-options flag, the letterhead variables
+// ("FirmaName1" ... "FirmaLand" from the settings row) and the clerks' variables. Every
+// print, preview and PDF of the windows and of the command line goes through one of these.
 std::unique_ptr<ReportControl> warehouseReportControl(app::Session& session, ReportFrontend& frontend);
 std::unique_ptr<ReportControl> customerReportControl(app::Session& session, ReportFrontend& frontend);
 

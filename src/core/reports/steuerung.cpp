@@ -56,14 +56,21 @@ std::optional<SteuerungChoice> steuerungChoiceForProject(const QString& project)
 Outcome runSteuerungChoice(ReportControl& control, const SteuerungChoice& choice,
                            const ArticleListState& articles, Target target, bool designer, int labelCount,
                            const QString& pdfPath) {
-    const int printTarget = target == Target::Printer ? 1 : 0;
-    const bool options = control.printOptionsFlag();
-    const int type = int(choice.type);
     JobExtras extras;
     extras.pdfPath = target == Target::Pdf ? pdfPath : QString();
+    auto job = [&](const QString& title, const QuerySpec& data) {
+        PrintJobSpec spec;
+        spec.title = title;
+        spec.project = choice.project;
+        spec.type = choice.type;
+        spec.data = data;
+        spec.target = target;
+        spec.designer = designer;
+        spec.extras = extras;
+        return control.run(spec);
+    };
     auto simple = [&](const QString& statement, const Params& params) {
-        return control.DruckenEinfach(choice.title, choice.project, 0, {}, options, designer, {}, params,
-                                      statement, printTarget, type, extras);
+        return job(choice.title, QuerySpec{0, statement, params, {}, {}});
     };
     switch (choice.data) {
     case SteuerungData::ArticleList:
@@ -80,9 +87,10 @@ Outcome runSteuerungChoice(ReportControl& control, const SteuerungChoice& choice
         extras.rowsAsVariables = true;
         extras.progressTitle =
             text(target == Target::Printer ? Text::PrintingLabels : Text::PrintingLabelsPreview);
-        return control.DruckenEinfach(choice.project, choice.project, 0,
-                                      currentArticleFilter(articles.currentArticle), options, designer, {},
-                                      articles.params, articles.statement, printTarget, type, extras);
+        return job(
+            choice.project,
+            QuerySpec{
+                0, articles.statement, articles.params, {}, currentArticleFilter(articles.currentArticle)});
     }
     case SteuerungData::ArticleLocations:
     case SteuerungData::ArticleSuppliers: {

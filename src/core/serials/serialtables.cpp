@@ -112,9 +112,8 @@ QVariant valueForColumn(SerialView view, const QString& column, const QString& t
     if (c->isText()) {
         if (text.isEmpty())
             return QVariant(QMetaType(QMetaType::QString));
-        for (QChar ch : text)
-            if (ch.unicode() > 0xFF)
-                throw FilterRefused(cat().text(msgkey::TextNichtLatin1).arg(text));
+        if (!db::fitsLatin1(text))
+            throw FilterRefused(cat().text(msgkey::TextNichtLatin1).arg(text));
         if (c->width > 0 && text.size() > c->width)
             throw FilterRefused(cat().text(msgkey::TextZuLang).arg(text).arg(c->width));
         return text;
@@ -186,9 +185,8 @@ SerialStatement serialStatement(SerialView view, ArticleMode mode, const QString
             where << QStringLiteral("(") + field + filter->op + QStringLiteral(":P1)");
             st.params << qMakePair(QStringLiteral("P1"), v);
         }
-        for (QChar ch : filter->term)
-            if (ch.unicode() > 0xFF)
-                throw FilterRefused(cat().text(msgkey::TextNichtLatin1).arg(filter->term));
+        if (!db::fitsLatin1(filter->term))
+            throw FilterRefused(cat().text(msgkey::TextNichtLatin1).arg(filter->term));
     }
     st.sql = QStringLiteral("SELECT * from ") + tableOf(view);
     if (!where.isEmpty())

@@ -1,5 +1,6 @@
 #include "outcome.h"
 
+#include "db/query.h"
 #include "settings/messages.h"
 
 #include <QDateTime>
@@ -10,13 +11,6 @@ namespace {
 
 const settings::MessageCatalogue& cat() {
     return settings::MessageCatalogue::builtIn();
-}
-
-bool fitsLatin1(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 0xFF)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -40,7 +34,7 @@ Result Result::stopped(QString message) {
 }
 
 std::optional<Result> checkText(const QString& text, int width, Field field, int index) {
-    if (!fitsLatin1(text))
+    if (!db::fitsLatin1(text))
         return Result::refused(cat().text(msgkey::TextNichtLatin1).arg(text), field, Severity::Error, index);
     if (text.size() > width)
         return Result::refused(cat().text(msgkey::TextZuLang).arg(text).arg(width), field, Severity::Error,

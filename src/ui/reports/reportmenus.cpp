@@ -2,6 +2,7 @@
 
 #include "articles/articlelist.h"
 #include "datenexportformular.h"
+#include "dialogs.h"
 #include "hauptformular.h"
 #include "lagerformular.h"
 #include "reports/sessionreports.h"
@@ -42,12 +43,7 @@ ExportListData exportListData(HauptFormular& main, const QString& caption) {
 }
 
 void addReportActions(HauptFormular& main) {
-    QMenu* optionen = nullptr;
-    for (QAction* a : main.menuBar()->actions())
-        if (a->menu() && a->text() == QLatin1String("&Optionen"))
-            optionen = a->menu();
-    if (!optionen)
-        optionen = main.menuBar()->addMenu(QStringLiteral("&Optionen"));
+    QMenu* optionen = menuOf(main, QStringLiteral("&Optionen"));
     QAction* datenexport = optionen->addAction(QStringLiteral("Datenexport"));
     datenexport->setObjectName(QStringLiteral("ActionDatenexport"));
     QObject::connect(datenexport, &QAction::triggered, &main, [&main] { openDatenexport(main); });

@@ -1,4 +1,5 @@
-// Answers the message boxes a window opens during a widget test and records their texts.
+// Answers the message boxes a window opens during a widget test and records their texts; other
+// modal windows (a password dialog, a preview) go to a handler of the test.
 #pragma once
 
 #include <QAbstractButton>
@@ -8,14 +9,18 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace tolvex::test {
 
 class BoxAnswerer : public QObject {
 public:
     // Each box that appears is answered with the next button of `answers`; when they are used
-    // up, with its default (or escape) button.
-    explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers = {}) : m_answers(std::move(answers)) {
+    // up, with `fallback` where the box has it, else with its default (or escape, or first)
+    // button.
+    explicit BoxAnswerer(QList<QMessageBox::StandardButton> answers = {},
+                         QMessageBox::StandardButton fallback = QMessageBox::NoButton)
+        : m_answers(std::move(answers)), m_fallback(fallback) {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start();
@@ -24,18 +29,29 @@ public:
     // The buttons for the next boxes.
     void answer(QList<QMessageBox::StandardButton> answers) { m_answers = std::move(answers); }
 
-    QStringList texts;
+    // Called once for each other modal window that comes up.
+    std::function<void(QWidget*)> onOtherWindow;
+
+    QStringList texts; // as shown: line breaks instead of "\r"
 
 private:
     void poll() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == m_last)
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last)
             return;
-        m_last = box;
+        m_last = modal;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            if (onOtherWindow)
+                onOtherWindow(modal);
+            return;
+        }
         texts << box->text();
         QAbstractButton* b = nullptr;
         if (!m_answers.isEmpty())
             b = box->button(m_answers.takeFirst());
+        if (!b && m_fallback != QMessageBox::NoButton)
+            b = box->button(m_fallback);
         if (!b)
             b = box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton())
                                      : box->escapeButton();
@@ -46,8 +62,9 @@ private:
     }
 
     QList<QMessageBox::StandardButton> m_answers;
+    QMessageBox::StandardButton m_fallback;
     QTimer m_timer;
-    QPointer<QMessageBox> m_last;
+    QPointer<QWidget> m_last;
 };
 
 } // namespace tolvex::test
