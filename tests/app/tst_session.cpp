@@ -1,10 +1,14 @@
 // Start-up against a real database: Tollgini.txt, connections, settings and rights rows.
 #include "app/session.h"
+#include "app/yesasker.h"
+#include "movements/booking.h"
 #include "settings/messages.h"
+#include "settings/msgids.h"
 #include "testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QTest>
 
 using namespace tolvex;
@@ -97,6 +101,30 @@ private Q_SLOTS:
             QCOMPARE(settings::MessageCatalogue::builtIn().text(e.messageKey.toStdString()),
                      QStringLiteral("Keine Verbindung zur Datenbank, Fehlercode: "));
         }
+    }
+
+    // The customer lookup of a booking on a customer connection that is gone: a failure that
+    // says so, with its cause, never "Kundennummer ungültig".
+    void customerLookupWithoutConnection() {
+        test::TestInstallation inst(false, test::backendUnderTest(), /*productionNames=*/true);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = startWith(inst, inst.tollginiLines());
+        QVERIFY(s && s->hasCustomerModule());
+        app::YesAsker asker;
+        const QString question = QStringLiteral("Ohne Kunden buchen?");
+        QCOMPARE(
+            movements::checkCustomer(*s, asker, QStringLiteral("K-1"), question, QStringLiteral("MELDUNG4"))
+                ->message,
+            settings::MessageCatalogue::builtIn().text(msg::KundennummerUngueltig));
+        QSqlDatabase::database(s->kundeMain().name(), false).close();
+        const std::optional<movements::Result> r =
+            movements::checkCustomer(*s, asker, QStringLiteral("K-1"), question, QStringLiteral("MELDUNG4"));
+        QVERIFY(r);
+        QCOMPARE(r->status, movements::Status::Failed);
+        QVERIFY2(
+            r->message.startsWith(settings::MessageCatalogue::builtIn().text(msgkey::KundenKeineVerbindung)),
+            qPrintable(r->message));
+        QVERIFY2(r->detail.contains(QStringLiteral("SELECT Count(Kdnr)")), qPrintable(r->detail));
     }
 };
 

@@ -134,8 +134,18 @@ std::optional<Result> checkCustomer(app::Session& session, app::Asker& asker, co
                     .bind(QStringLiteral("P1"), kundennummer)
                     .exec();
                 exists = q.next() && q.value(0).toInt() > 0;
-            } catch (const db::DbError&) {
-                exists = false;
+            } catch (const db::DbError& e) {
+                // The number may be right: a failed lookup is the database's failure, never the
+                // input's. Nothing is written.
+                Result failed;
+                failed.status = Status::Failed;
+                failed.focus = Field::Kundennummer;
+                failed.message =
+                    e.isConnectionLost()
+                        ? cat().text(msgkey::KundenKeineVerbindung) + e.nativeCode()
+                        : cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText();
+                failed.detail = e.detail();
+                return failed;
             }
         }
         if (!exists)
