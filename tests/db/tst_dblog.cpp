@@ -69,20 +69,30 @@ private Q_SLOTS:
         QTest::newRow("warnings only") << false;
         QTest::newRow("with debug") << true;
     }
-    // A duplicate key, which fails when the statement runs (after its values are bound).
+    // A duplicate key, which fails when the statement runs (after its values are bound); the
+    // description is bound but is no part of the key the database names in its text.
     void failedStatement() {
         QFETCH(bool, debug);
         test::TestInstallation inst;
         TOLVEX_REQUIRE_INSTALLATION(inst);
         db::Connection c = inst.openLager();
-        const QString sql = QStringLiteral("INSERT INTO ARTIKELGRUPPEN (GRUPPE) VALUES (:P1)");
-        const QString value = QStringLiteral("Gruppenwert-4711");
-        const QString step = QStringLiteral("Fehler beim Anlegen der Gruppe");
-        db::Query(c, step).prepare(sql).bind(QStringLiteral("P1"), value).exec();
+        const QString sql = QStringLiteral(
+            "INSERT INTO Lager (LAGER, LAGERORT, LAGERORTBESCHREIBUNG) VALUES (:P1, :P2, :P3)");
+        const QString value = QStringLiteral("Beschreibung-4711");
+        const QString step = QStringLiteral("Fehler beim Anlegen des Lagerorts");
+        auto insert = [&] {
+            db::Query(c, step)
+                .prepare(sql)
+                .bind(QStringLiteral("P1"), 1)
+                .bind(QStringLiteral("P2"), QStringLiteral("R1"))
+                .bind(QStringLiteral("P3"), value)
+                .exec();
+        };
+        insert();
 
         LogCapture log(debug);
         try {
-            db::Query(c, step).prepare(sql).bind(QStringLiteral("P1"), value).exec();
+            insert();
             QFAIL("the duplicate was written");
         } catch (const db::DbError& e) {
             QCOMPARE(e.kind(), db::ErrorKind::UniqueViolation);
