@@ -42,6 +42,16 @@ int firebirdMessageBytes(const ColumnDef& c) {
     return 8 + 2 + 6;
 }
 
+// Runs `undo` in a destructor after a failure: the failure itself is already on its way, so
+// one of `undo` only goes to the log.
+template <class Undo> void undoAfterFailure(Undo&& undo, const char* what) {
+    try {
+        undo();
+    } catch (const std::exception& e) {
+        qCWarning(lcDb).noquote() << what << QString::fromUtf8(e.what());
+    }
+}
+
 bool isPlainIdentifier(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
     return re.match(s).hasMatch();
@@ -183,16 +193,8 @@ IndexSwitch::IndexSwitch(const Connection& conn, DatabaseKind kind, const QStrin
     : m_conn(conn), m_kind(kind), m_tables(tables), m_step(std::move(step)) {}
 
 IndexSwitch::~IndexSwitch() {
-    // after a failure: the indexes come back; the failure itself is already on its way, so one
-    // here only goes to the log
-    if (!m_off.isEmpty()) {
-        try {
-            restore();
-        } catch (const std::exception& e) {
-            qCWarning(lcDb).noquote()
-                << "indexes not rebuilt after a failed load:" << QString::fromUtf8(e.what());
-        }
-    }
+    if (!m_off.isEmpty())
+        undoAfterFailure([this] { restore(); }, "indexes not rebuilt after a failed load:");
 }
 
 void IndexSwitch::switchOff() {
@@ -299,16 +301,8 @@ void switchOnLoadChecks(const Connection& conn, const QString& step) {
 SyncWritesOff::SyncWritesOff(const Connection& conn, QString step) : m_conn(conn), m_step(std::move(step)) {}
 
 SyncWritesOff::~SyncWritesOff() {
-    // after a failure: back on; the failure itself is already on its way, so one here only
-    // goes to the log
-    if (m_off) {
-        try {
-            restore();
-        } catch (const std::exception& e) {
-            qCWarning(lcDb).noquote()
-                << "forced writes not switched back on after a failed load:" << QString::fromUtf8(e.what());
-        }
-    }
+    if (m_off)
+        undoAfterFailure([this] { restore(); }, "forced writes not switched back on after a failed load:");
 }
 
 bool SyncWritesOff::switchOff() {
