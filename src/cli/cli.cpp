@@ -112,6 +112,12 @@ void Context::message(const QString& text) {
     m_err.flush();
 }
 
+void Context::failure(const db::DbError& error) {
+    message(error.message());
+    if (!error.cause().isEmpty())
+        message(error.cause());
+}
+
 bool Context::parseNumber(const QString& text, double* value) {
     const std::optional<double> v = app::parseGermanNumber(text);
     if (v && value)
@@ -171,7 +177,7 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     } catch (const app::QuestionUnanswered& q) {
         return Unanswered;
     } catch (const db::DbError& e) {
-        ctx.message(e.message());
+        ctx.failure(e);
         return Failed;
     }
 }

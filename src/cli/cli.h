@@ -91,6 +91,9 @@ public:
 
     // Writes a message as the program shows it ("\r" as a line break) to standard error.
     void message(const QString& text);
+    // A database failure: its message, then on the lines after it the native code and the
+    // statement.
+    void failure(const db::DbError& error);
     // Reads a German number ("1.234,5"); false when it is none.
     static bool parseNumber(const QString& text, double* value);
 

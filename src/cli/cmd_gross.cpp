@@ -71,7 +71,7 @@ int runDemoGross(Context& ctx) {
                          .arg(de.toString(qint64(double(journal) / std::max(r.journalSeconds, 0.001))))
                          .arg(r.indexSeconds, 0, 'f', 1);
     } catch (const db::DbError& e) {
-        ctx.message(e.message());
+        ctx.failure(e);
         return Failed;
     }
     return Done;
@@ -97,7 +97,7 @@ int runPruefen(Context& ctx) {
             },
             o);
     } catch (const db::DbError& e) {
-        ctx.message(e.message());
+        ctx.failure(e);
         return Failed;
     }
     ctx.out() << analysis::reportText(report);

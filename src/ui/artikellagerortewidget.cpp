@@ -128,7 +128,7 @@ void ArtikelLagerorteWidget::sperrenEntsperren() {
     try {
         setIssueBlock(m_session.lager(), key, block);
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
     reload();
 }

@@ -451,7 +451,7 @@ void ArtikelSeite::showArticle(const QString& number) {
         try {
             r = m_store.load(number);
         } catch (const db::DbError& e) {
-            showError(this, settings::message(msgkey::Datenbankfehler) + e.databaseText());
+            showDbError(this, settings::message(msgkey::Datenbankfehler) + e.databaseText(), e);
         }
     }
     m_record = r ? *r : articles::ArticleRecord();

@@ -389,7 +389,7 @@ void BuchungsSeite::handle(const Result& r) {
         if (clearAfterFailure())
             clearFields();
         loadJournal();
-        asker().error(r.message);
+        asker().failure(r.message, r.detail);
         return;
     }
 }
@@ -398,7 +398,8 @@ void BuchungsSeite::onBuchen() {
     try {
         handle(book());
     } catch (const app::QuestionUnanswered&) {
-        // A closed question box: nothing written.
+        // A closed question box: nothing written; the entries stay for another try.
+        return;
     }
 }
 

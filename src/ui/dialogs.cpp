@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace tolvex::ui {
@@ -67,6 +68,37 @@ void showError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, title(), settings::displayText(text));
 }
 
+namespace {
+
+void showWithDetail(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& detail) {
+    QMessageBox box(icon, title(), settings::displayText(text), QMessageBox::Ok, parent);
+    if (!detail.isEmpty()) {
+        box.setDetailedText(settings::displayText(detail));
+        // Qt's button reads "Show Details..." and changes its text on every click.
+        for (QAbstractButton* b : box.buttons()) {
+            if (box.buttonRole(b) != QMessageBox::ActionRole)
+                continue;
+            b->setText(QStringLiteral("Details"));
+            QObject::connect(b, &QAbstractButton::clicked, b, [b] { b->setText(QStringLiteral("Details")); });
+        }
+    }
+    box.exec();
+}
+
+} // namespace
+
+void warn(QWidget* parent, const QString& text, const QString& detail) {
+    showWithDetail(parent, QMessageBox::Warning, text, detail);
+}
+
+void showError(QWidget* parent, const QString& text, const QString& detail) {
+    showWithDetail(parent, QMessageBox::Critical, text, detail);
+}
+
+void showDbError(QWidget* parent, const QString& text, const db::DbError& error) {
+    showError(parent, text, error.detail());
+}
+
 app::Answer GuiAsker::ask(const app::Question& question, bool* switchedOff) {
     QMessageBox box(QMessageBox::Question, title(), settings::displayText(question.text),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
@@ -88,6 +120,10 @@ void GuiAsker::inform(const QString& text) {
 
 void GuiAsker::error(const QString& text) {
     showError(m_parent, text);
+}
+
+void GuiAsker::failure(const QString& text, const QString& detail) {
+    showError(m_parent, text, detail);
 }
 
 } // namespace tolvex::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/questions.h"
+#include "db/dberror.h"
 
 #include <QPointer>
 #include <QString>
@@ -19,6 +20,13 @@ bool askYesNo(QWidget* parent, const QString& text);
 void inform(QWidget* parent, const QString& text);
 void warn(QWidget* parent, const QString& text);
 void showError(QWidget* parent, const QString& text);
+// The same with the cause of a failure (the database's text, code and statement) behind a
+// button "Details"; an empty `detail` shows no button.
+void warn(QWidget* parent, const QString& text, const QString& detail);
+void showError(QWidget* parent, const QString& text, const QString& detail);
+// A database failure: the window's text; the step, the database's text, the native code and
+// the statement in the details.
+void showDbError(QWidget* parent, const QString& text, const db::DbError& error);
 
 // Puts a long read-only choice list (thousands of locations) into a combo box as its model:
 // no item is copied, the box does not measure every entry for its width, and the list view
@@ -51,6 +59,7 @@ public:
     app::Answer ask(const app::Question& question, bool* switchedOff) override;
     void inform(const QString& text) override;
     void error(const QString& text) override;
+    void failure(const QString& text, const QString& detail) override;
 
 private:
     QWidget* m_parent;

@@ -1,6 +1,7 @@
 #include "gridlayout.h"
 
 #include "articles/layouts.h"
+#include "db/log.h"
 #include "dialogs.h"
 #include "settings/messages.h"
 
@@ -44,7 +45,8 @@ void GridLayoutKeeper::apply(bool once) {
     QList<articles::LayoutColumn> rows;
     try {
         rows = articles::readLayout(m_session.privat(), m_key);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "saved grid layout not applied; the grid keeps its built-in layout");
         return;
     }
     QHeaderView* h = m_grid->horizontalHeader();
@@ -73,8 +75,9 @@ bool GridLayoutKeeper::save() {
     try {
         articles::saveLayout(m_session.privat(), m_key, columns);
         return true;
-    } catch (const db::DbError&) {
-        return false; // the old layout stays
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "grid layout not saved; the old layout stays");
+        return false;
     }
 }
 

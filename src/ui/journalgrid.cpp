@@ -4,6 +4,7 @@
 #include "analysis/movementhistory.h"
 #include "app/numbers.h"
 #include "articles/layouts.h"
+#include "db/log.h"
 #include "dialogs.h"
 #include "settings/messages.h"
 
@@ -74,7 +75,8 @@ void JournalGrid::applyLayout(bool onlyOnce) {
     QList<articles::LayoutColumn> saved;
     try {
         saved = articles::readLayout(m_session.privat(), m_key);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "saved journal layout not applied; the grid keeps its built-in layout");
         return;
     }
     QHeaderView* h = horizontalHeader();
@@ -104,8 +106,9 @@ bool JournalGrid::askAndSaveLayout() {
     }
     try {
         articles::saveLayout(m_session.privat(), m_key, columns);
-    } catch (const db::DbError&) {
-        return false; // the old layout stays
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "journal layout not saved; the old layout stays");
+        return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "analysis/lazyquerymodel.h"
 #include "analysis/movementhistory.h"
 #include "articles/gridsearch.h"
+#include "db/log.h"
 #include "dialogs.h"
 #include "journalgrid.h"
 #include "lagerdefinitionformular.h"
@@ -85,7 +86,9 @@ public:
         clear();
         try {
             addItems(locationTypes(m_lager));
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            // the list stays empty; a type can still be typed in
+            db::logHandled(e, "location types not listed");
         }
         setEditText(text);
         blockSignals(false);
@@ -368,7 +371,7 @@ void LagerFormular::refresh() {
     try {
         load(m_statement, currentLocation());
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
 }
 
@@ -571,7 +574,7 @@ bool LagerFormular::post() {
             m_ort->setFocus();
         return false;
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
         return false;
     }
     setState(State::Browse);
@@ -598,7 +601,7 @@ void LagerFormular::remove() {
         showRefused(this, e);
         return;
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
         return;
     }
     load(m_statement, m_model->ref(row + 1 < m_model->rowCount() ? row + 1 : row - 1));
@@ -684,7 +687,7 @@ void LagerFormular::applyFilter() {
         filterOff();
         return;
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
         filterOff();
         return;
     }
@@ -702,7 +705,7 @@ void LagerFormular::filterOff() {
     try {
         load(masterStatement(), back);
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
     m_searchText->clear();
 }
@@ -743,7 +746,7 @@ void LagerFormular::summe() {
         else
             inform(this, cat().text(msgkey::LagerortSummeBestaende) + plainNumber(*sum));
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
 }
 
@@ -765,7 +768,7 @@ void LagerFormular::zumHauptlagerort() {
         if (!r.message.isEmpty())
             inform(this, r.message);
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
     refreshArticles();
     Q_EMIT locationsChanged();

@@ -73,7 +73,7 @@ bool PruefenFormular::runCheck() {
     } catch (const db::DbError& e) {
         QApplication::restoreOverrideCursor();
         progress.close();
-        showError(this, e.message());
+        showDbError(this, e.message(), e);
         return false;
     }
     QApplication::restoreOverrideCursor();

@@ -391,7 +391,7 @@ void SerienChargenFormular::postPending() {
         m_model->submitRow();
         return;
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     } catch (const serials::FilterRefused& e) {
         warn(this, e.text());
     }
@@ -411,7 +411,7 @@ void SerienChargenFormular::aendern() {
     try {
         ok = settings::checkSettingsPassword(m_session.lager(), QLatin1String(db::tbl::ALSYSTEM), entered);
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
         return;
     }
     if (!ok) {
@@ -430,7 +430,7 @@ void SerienChargenFormular::loeschen() {
     try {
         m_model->deleteRow(current.row());
     } catch (const db::DbError& e) {
-        showError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText());
+        showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "warenausgangseite.h"
 
 #include "app/numbers.h"
+#include "db/log.h"
 #include "gridlayout.h"
 #include "locations/stockrule.h"
 #include "movements/choices.h"
@@ -90,7 +91,9 @@ void WarenausgangSeite::buildLists() {
     movements::SourceList list;
     try {
         list = movements::issueLocations(m_session.lager(), a);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // the list stays empty; the booking checks the location itself
+        db::logHandled(e, "issue locations not listed");
     }
     m_lagerort->addItems(list.texts());
     m_lagerort->setCurrentIndex(list.selected);

@@ -2,6 +2,7 @@
 
 #include "analysis/lazyquerymodel.h"
 #include "articles/articlelist.h"
+#include "db/log.h"
 #include "db/names.h"
 #include "dialogs.h"
 #include "hauptformular.h"
@@ -332,7 +333,9 @@ void WarenbewegungenFormular::updateHeading() {
     std::optional<analysis::ArticleHeading> a;
     try {
         a = analysis::readArticleHeading(m_session.lager(), currentArticle());
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // the heading stays empty; the journal below reports its own failures
+        db::logHandled(e, "article heading not shown");
     }
     m_kopf->show(a);
 }

@@ -1,5 +1,6 @@
 #include "wareneingangseite.h"
 
+#include "db/log.h"
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "locations/choicelist.h"
@@ -123,8 +124,9 @@ void WareneingangSeite::buildLists() {
     try {
         locations::readSuitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()),
                                          false, list);
-    } catch (const db::DbError&) {
-        // A failure ends the building silently; the entries read so far stay.
+    } catch (const db::DbError& e) {
+        // A failure ends the building; the entries read so far stay.
+        db::logHandled(e, "suitable locations listed only in part");
     }
     const int selected = list.selected;
     m_choices->setList(std::move(list));

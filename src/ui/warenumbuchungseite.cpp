@@ -1,5 +1,6 @@
 #include "warenumbuchungseite.h"
 
+#include "db/log.h"
 #include "dialogs.h"
 #include "locations/choicelist.h"
 #include "movements/choices.h"
@@ -47,8 +48,9 @@ void WarenumbuchungSeite::buildLists() {
         m_von->setCurrentIndex(source.selected);
         locations::readSuitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()),
                                          false, target);
-    } catch (const db::DbError&) {
-        // A failure ends the building silently; the entries read so far stay.
+    } catch (const db::DbError& e) {
+        // A failure ends the building; the entries read so far stay.
+        db::logHandled(e, "transfer locations listed only in part");
     }
     const int selected = target.selected;
     m_ziele->setList(std::move(target));

@@ -1,6 +1,10 @@
 // Start-up against a real database: Tollgini.txt, connections, settings and rights rows.
 #include "app/session.h"
+#include "app/yesasker.h"
+#include "db/query.h"
+#include "movements/booking.h"
 #include "settings/messages.h"
+#include "settings/msgids.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -97,6 +101,45 @@ private Q_SLOTS:
             QCOMPARE(settings::MessageCatalogue::builtIn().text(e.messageKey.toStdString()),
                      QStringLiteral("Keine Verbindung zur Datenbank, Fehlercode: "));
         }
+    }
+
+    // The customer lookup of a booking on a customer connection that the server dropped: a
+    // failure that says so, with its cause, never "Kundennummer ungültig".
+    void customerLookupWithoutConnection() {
+        test::TestInstallation inst(false, test::backendUnderTest(), /*productionNames=*/true);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = startWith(inst, inst.tollginiLines());
+        QVERIFY(s && s->hasCustomerModule());
+        app::YesAsker asker;
+        const QString question = QStringLiteral("Ohne Kunden buchen?");
+        const QString column = QStringLiteral("MELDUNG4");
+        const QString nummer = QStringLiteral("K-1");
+        QCOMPARE(movements::checkCustomer(*s, asker, nummer, question, column)->message,
+                 settings::MessageCatalogue::builtIn().text(msg::KundennummerUngueltig));
+
+        // Another connection ends the customer connection on the server.
+        db::Connection other = db::Connection::open(s->kundeMain().params(), test::uniqueName());
+        const bool mysql = inst.backend() == db::Backend::MySql;
+        const QVariant id = db::Query(s->kundeMain(), QStringLiteral("Verbindung"))
+                                .exec(mysql ? QStringLiteral("SELECT CONNECTION_ID()")
+                                            : QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
+                                .scalar();
+        if (mysql)
+            db::Query(other, QStringLiteral("Beenden")).exec(QStringLiteral("KILL %1").arg(id.toLongLong()));
+        else
+            db::Query(other, QStringLiteral("Beenden"))
+                .prepare(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :P1"))
+                .bind(QStringLiteral("P1"), id)
+                .exec();
+
+        const std::optional<movements::Result> r =
+            movements::checkCustomer(*s, asker, nummer, question, column);
+        QVERIFY(r);
+        QCOMPARE(r->status, movements::Status::Failed);
+        QVERIFY2(
+            r->message.startsWith(settings::MessageCatalogue::builtIn().text(msgkey::KundenKeineVerbindung)),
+            qPrintable(r->message + QLatin1Char(' ') + r->detail));
+        QVERIFY2(r->detail.contains(QStringLiteral("SELECT Count(Kdnr)")), qPrintable(r->detail));
     }
 };
 

@@ -82,7 +82,9 @@ void dropServerDatabase(const db::ConnectionParams& p) {
             db::Connection c = db::Connection::open(server, uniqueName(QStringLiteral("drop")));
             QSqlQuery q(c.database());
             q.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(p.database));
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            // a schema left behind does no harm: each test run uses names of its own
+            qWarning("test database %s not dropped: %s", qPrintable(p.database), qPrintable(e.message()));
         }
     } else if (p.backend == db::Backend::FirebirdServer) {
         // The test server runs on this machine.

@@ -1,5 +1,7 @@
 #include "consistency.h"
 
+#include "db/dialect.h"
+#include "db/log.h"
 #include "db/query.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
@@ -58,8 +60,7 @@ private:
     void control(const QString& sql) {
         QSqlQuery q(m_c.database());
         if (!q.exec(sql))
-            throw db::DbError(kStep, q.lastError().databaseText(),
-                              db::classify(q.lastError(), m_c.dialect()));
+            throw db::statementFailure(kStep, sql, q.lastError(), m_c.dialect());
     }
     void step(const QString& text, int percent) {
         if (m_progress)
@@ -304,12 +305,9 @@ void Checker::locationMovements() {
 
 ConsistencyReport Checker::run() {
     m_r.when = QDateTime::currentDateTime();
-    const bool mysql = m_c.dialect() == db::Dialect::MySql;
-    if (mysql) {
-        // one consistent snapshot for all statements, without locks
-        control(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
-        control(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
-    }
+    // one consistent snapshot for all statements, without locks
+    for (const QString& s : db::dialect::beginReadSnapshot(m_c.dialect()))
+        control(s);
     try {
         articleTotals();
         orphanRows();
@@ -318,12 +316,17 @@ ConsistencyReport Checker::run() {
         if (m_o.lagerortBewegungen)
             locationMovements();
     } catch (...) {
-        if (mysql)
-            QSqlQuery(m_c.database()).exec(QStringLiteral("ROLLBACK"));
+        // the failure itself is on its way; ending the snapshot only releases it early
+        const QString rollback = db::dialect::rollbackReadSnapshot(m_c.dialect());
+        QSqlQuery q(m_c.database());
+        if (!rollback.isEmpty() && !q.exec(rollback))
+            db::logHandled(db::statementFailure(kStep, rollback, q.lastError(), m_c.dialect()),
+                           "snapshot left to end with the connection");
         throw;
     }
-    if (mysql)
-        control(QStringLiteral("COMMIT"));
+    const QString commit = db::dialect::commitReadSnapshot(m_c.dialect());
+    if (!commit.isEmpty())
+        control(commit);
     step(msg(msgkey::PruefenTitel), 100);
     return m_r;
 }

@@ -1,6 +1,8 @@
 #include "lazyquerymodel.h"
 
 #include "app/numbers.h"
+#include "db/dialect.h"
+#include "db/log.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -10,9 +12,10 @@ namespace tolvex::analysis {
 
 namespace {
 
-QString errorText(const QSqlError& e) {
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
+// The database's text of a failed statement of the list, which goes to the database log.
+QString errorText(const db::Connection& c, const QString& sql, const QSqlError& e) {
+    return db::statementFailure(QStringLiteral("Fehler beim Lesen der Liste"), sql, e, c.dialect())
+        .databaseText();
 }
 
 void bindAll(QSqlQuery& q, const Params& params) {
@@ -59,15 +62,15 @@ bool LazyQueryModel::open() {
     m_error.clear();
     m_offset = 0;
     m_atEnd = false;
-    if (m_connection->dialect() == db::Dialect::Firebird) {
+    if (db::dialect::keepsCursorOpen(m_connection->dialect())) {
         m_cursor = std::make_unique<QSqlQuery>(m_connection->database());
         m_cursor->setForwardOnly(true);
         if (!m_cursor->prepare(m_statement)) {
-            m_error = errorText(m_cursor->lastError());
+            m_error = errorText(*m_connection, m_statement, m_cursor->lastError());
         } else {
             bindAll(*m_cursor, m_params);
             if (!m_cursor->exec())
-                m_error = errorText(m_cursor->lastError());
+                m_error = errorText(*m_connection, m_statement, m_cursor->lastError());
         }
         if (m_error.isEmpty()) {
             const QSqlRecord rec = m_cursor->record();
@@ -102,17 +105,19 @@ int LazyQueryModel::readRows(int n, QList<QVariantList>* into) {
         }
         if (count < n) {
             if (m_cursor->lastError().isValid())
-                m_error = errorText(m_cursor->lastError());
+                m_error = errorText(*m_connection, m_statement, m_cursor->lastError());
             m_atEnd = true;
             m_cursor.reset();
         }
         return count;
     }
-    // MariaDB: one page.
+    // One page as a statement of its own.
     QSqlQuery q(m_connection->database());
     q.setForwardOnly(true);
-    if (!q.prepare(m_statement + QStringLiteral(" LIMIT :LazyAnzahl OFFSET :LazyVersatz"))) {
-        m_error = errorText(q.lastError());
+    const QString page = db::dialect::pageOf(m_connection->dialect(), m_statement,
+                                             QStringLiteral("LazyAnzahl"), QStringLiteral("LazyVersatz"));
+    if (!q.prepare(page)) {
+        m_error = errorText(*m_connection, page, q.lastError());
         m_atEnd = true;
         return 0;
     }
@@ -120,7 +125,7 @@ int LazyQueryModel::readRows(int n, QList<QVariantList>* into) {
     q.bindValue(QStringLiteral(":LazyAnzahl"), n);
     q.bindValue(QStringLiteral(":LazyVersatz"), m_offset);
     if (!q.exec()) {
-        m_error = errorText(q.lastError());
+        m_error = errorText(*m_connection, page, q.lastError());
         m_atEnd = true;
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "movementhistory.h"
 
 #include "articles/articlelist.h"
+#include "db/dialect.h"
 #include "db/names.h"
 #include "db/query.h"
 #include "db/schema.h"
@@ -184,12 +185,6 @@ QString sortTerms(Journal journal, SortOrder sort) {
     return terms.join(QLatin1Char(','));
 }
 
-// The select keyword with MariaDB's hint to join in the order written: the journal first.
-static QString selectJournalFirst(db::Dialect dialect) {
-    return dialect == db::Dialect::MySql ? QStringLiteral("SELECT STRAIGHT_JOIN ")
-                                         : QStringLiteral("SELECT ");
-}
-
 Statement historyStatement(Journal journal, const QString& artikelnummer, const HistoryState& state,
                            const QDate& today, const QStringList& sortColumns, db::Dialect dialect) {
     const QString j = tableOf(journal);
@@ -198,7 +193,7 @@ Statement historyStatement(Journal journal, const QString& artikelnummer, const 
     // The journal drives the join (an outer join fixes that order on Firebird, whose optimizer would
     // otherwise read the smaller article table first and sort the whole journal); the condition
     // on the article keeps the rows of the inner join.
-    st.sql = selectJournalFirst(dialect) + selectList(journal) + QStringLiteral(" FROM ") + j +
+    st.sql = db::dialect::straightJoinSelect(dialect) + selectList(journal) + QStringLiteral(" FROM ") + j +
              QStringLiteral(" LEFT JOIN Stammdaten ON ") + j +
              QStringLiteral(".ARTIKELNUMMER = Stammdaten.ARTIKELNUMMER");
     QStringList where = {QStringLiteral("(Stammdaten.ARTIKELNUMMER IS NOT NULL)")};
@@ -264,7 +259,7 @@ Statement locationMovementStatement(LocationMovements kind, int lager, const QSt
                                                                            : SortOrder::EingangsLagerort);
     Statement st;
     st.sql =
-        selectJournalFirst(dialect) + selectList(journal) + QStringLiteral(" FROM ") + j +
+        db::dialect::straightJoinSelect(dialect) + selectList(journal) + QStringLiteral(" FROM ") + j +
         QStringLiteral(" LEFT JOIN Stammdaten ON ") + j +
         QStringLiteral(".ARTIKELNUMMER = Stammdaten.ARTIKELNUMMER WHERE (Stammdaten.ARTIKELNUMMER IS NOT "
                        "NULL) AND (") +

@@ -1,18 +1,15 @@
 #include "bulkdata.h"
 
+#include "db/bulkinsert.h"
 #include "db/dialect.h"
-#include "db/firebird/fbdriver.h"
 #include "db/query.h"
 #include "db/schema.h"
-
-#include <firebird/Interface.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 #include <QVariantList>
 
@@ -51,361 +48,6 @@ public:
 private:
     quint64 m_state;
 };
-
-// ---------------------------------------------------------------------------------------------
-// Bulk inserts: one prepared statement per table that inserts many rows at once (MariaDB: a
-// multi-row INSERT; Firebird: an EXECUTE BLOCK of single INSERTs), executed again and again.
-// Values are always bound; only table and column names from this file go into the text.
-
-QString firebirdType(const db::ColumnDef& c) {
-    if (c.type == QLatin1String("text"))
-        return QStringLiteral("VARCHAR(%1)").arg(c.width);
-    if (c.type == QLatin1String("float"))
-        return QStringLiteral("DOUBLE PRECISION");
-    if (c.type == QLatin1String("integer"))
-        return QStringLiteral("INTEGER");
-    if (c.type == QLatin1String("smallint"))
-        return QStringLiteral("SMALLINT");
-    if (c.type == QLatin1String("bigint"))
-        return QStringLiteral("BIGINT");
-    if (c.type == QLatin1String("timestamp"))
-        return QStringLiteral("TIMESTAMP");
-    if (c.type == QLatin1String("date"))
-        return QStringLiteral("DATE");
-    return QStringLiteral("BLOB SUB_TYPE TEXT");
-}
-
-// Bytes one value takes in the input message of a Firebird statement (with its null flag).
-int firebirdMessageBytes(const db::ColumnDef& c) {
-    if (c.type == QLatin1String("text"))
-        return c.width + 2 + 2 + 3;
-    if (c.type == QLatin1String("integer"))
-        return 4 + 2 + 2;
-    if (c.type == QLatin1String("smallint"))
-        return 2 + 2;
-    return 8 + 2 + 6;
-}
-
-class BulkInserter {
-public:
-    BulkInserter(const db::Connection& conn, db::DatabaseKind kind, const QString& table,
-                 const QStringList& columns)
-        : m_conn(conn), m_table(table), m_columns(columns) {
-        const db::TableDef* t = db::Schema::builtIn().table(kind, table);
-        if (!t)
-            throw db::DbError(kStep, QStringLiteral("Tabelle %1 fehlt in der Schemabeschreibung").arg(table));
-        int bytes = 0;
-        for (const QString& c : columns) {
-            const db::ColumnDef* def = t->column(c);
-            if (!def)
-                throw db::DbError(kStep, QStringLiteral("Spalte %1.%2 fehlt").arg(table, c));
-            m_defs.append(*def);
-            bytes += firebirdMessageBytes(*def);
-        }
-        if (conn.dialect() == db::Dialect::MySql) {
-            // well below the 65535 placeholders of one statement and max_allowed_packet
-            m_rowsPerStatement = std::clamp(20000 / int(columns.size()), 1, 1000);
-        } else {
-            // The input message of one statement holds at most 64 KiB. The embedded engine has no
-            // round trips to save and inserts row by row with less work than through a block.
-            m_rowsPerStatement = conn.hasHost() ? std::clamp(60000 / std::max(bytes, 1), 1, 200) : 1;
-        }
-        m_buffer.reserve(m_rowsPerStatement * columns.size());
-    }
-
-    // Appends one row; the values in the order of the columns.
-    void add(const QVariantList& values) {
-        Q_ASSERT(values.size() == m_columns.size());
-        m_buffer.append(values);
-        if (++m_pending >= m_rowsPerStatement)
-            flush();
-    }
-
-    void flush() {
-        if (m_pending == 0)
-            return;
-        db::Query& q = statementFor(m_pending);
-        for (int i = 0; i < m_buffer.size(); ++i)
-            q.raw().bindValue(i, m_buffer.at(i));
-        q.exec();
-        m_written += m_pending;
-        m_pending = 0;
-        m_buffer.clear();
-    }
-
-    qint64 written() const { return m_written + m_pending; }
-    int rowsPerStatement() const { return m_rowsPerStatement; }
-
-private:
-    db::Query& statementFor(int rows) {
-        if (rows == m_rowsPerStatement && m_full)
-            return *m_full;
-        auto q = std::make_unique<db::Query>(m_conn, kStep);
-        q->prepare(sql(rows));
-        if (rows == m_rowsPerStatement) {
-            m_full = std::move(q);
-            return *m_full;
-        }
-        m_tail = std::move(q);
-        return *m_tail;
-    }
-
-    QString sql(int rows) const {
-        const int n = int(m_columns.size());
-        const QString columnList = m_columns.join(QStringLiteral(", "));
-        QString s;
-        if (m_conn.dialect() == db::Dialect::MySql || rows == 1) {
-            s = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, columnList);
-            int p = 0;
-            for (int r = 0; r < rows; ++r) {
-                s += r ? QStringLiteral(", (") : QStringLiteral("(");
-                for (int c = 0; c < n; ++c) {
-                    if (c)
-                        s += QStringLiteral(", ");
-                    s += QStringLiteral(":P%1").arg(++p);
-                }
-                s += QLatin1Char(')');
-            }
-            return s;
-        }
-        // EXECUTE BLOCK (V1 type = :P1, ...) AS BEGIN INSERT ... VALUES (: V1, ...); ... END
-        // Inside the block the variables are written ": V1": the blank keeps QtSql from taking
-        // them for parameters of the statement, Firebird reads them as the block's variables.
-        QStringList decl;
-        int p = 0;
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < n; ++c) {
-                ++p;
-                decl << QStringLiteral("V%1 %2 = :P%1").arg(p).arg(firebirdType(m_defs.at(c)));
-            }
-        s = QStringLiteral("EXECUTE BLOCK (") + decl.join(QStringLiteral(", ")) +
-            QStringLiteral(") AS BEGIN\n");
-        p = 0;
-        for (int r = 0; r < rows; ++r) {
-            s += QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(m_table, columnList);
-            for (int c = 0; c < n; ++c) {
-                if (c)
-                    s += QStringLiteral(", ");
-                s += QStringLiteral(": V%1").arg(++p);
-            }
-            s += QStringLiteral(");\n");
-        }
-        s += QStringLiteral("END");
-        return s;
-    }
-
-    const db::Connection& m_conn;
-    QString m_table;
-    QStringList m_columns;
-    QList<db::ColumnDef> m_defs;
-    int m_rowsPerStatement = 1;
-    int m_pending = 0;
-    qint64 m_written = 0;
-    QVariantList m_buffer;
-    std::unique_ptr<db::Query> m_full;
-    std::unique_ptr<db::Query> m_tail;
-};
-
-// A long load in transactions of a few thousand rows each.
-class Batches {
-public:
-    Batches(const db::Connection& conn, int rowsPerCommit)
-        : m_conn(conn), m_every(std::max(rowsPerCommit, 1)) {}
-    void begin() { m_tx = std::make_unique<db::Transaction>(m_conn, kStep); }
-    // Counts written rows; commits and starts the next transaction when enough are together.
-    void count(int rows = 1) {
-        m_rows += rows;
-        if (m_rows >= m_every) {
-            commit();
-            begin();
-        }
-    }
-    void commit() {
-        if (m_tx)
-            m_tx->commit();
-        m_tx.reset();
-        m_rows = 0;
-    }
-
-private:
-    const db::Connection& m_conn;
-    int m_every;
-    int m_rows = 0;
-    std::unique_ptr<db::Transaction> m_tx;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Secondary indexes switched off while loading.
-
-bool isPlainIdentifier(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-    return re.match(s).hasMatch();
-}
-
-class IndexSwitch {
-public:
-    IndexSwitch(const db::Connection& conn, const QStringList& tables) : m_conn(conn), m_tables(tables) {}
-    ~IndexSwitch() {
-        // after a failure: the indexes come back, the failure itself is already on its way
-        if (!m_off.isEmpty()) {
-            try {
-                restore();
-            } catch (...) {
-            }
-        }
-    }
-
-    void switchOff() {
-        if (m_conn.dialect() == db::Dialect::Firebird) {
-            // Plain indexes of the schema; the indexes of keys and unique constraints stay.
-            for (const QString& table : m_tables) {
-                const db::TableDef* t = db::Schema::builtIn().table(db::DatabaseKind::Lager, table);
-                if (!t)
-                    continue;
-                for (const db::IndexDef& ix : t->indexes) {
-                    db::Query q(m_conn, kStep);
-                    q.exec(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(ix.name));
-                    m_off.append({table, ix.name, {}});
-                }
-            }
-            return;
-        }
-        // MariaDB: InnoDB builds an index from sorted rows much faster than row by row; the
-        // non-unique indexes are read from the catalogue, dropped and created again afterwards.
-        for (const QString& table : m_tables) {
-            db::Query q(m_conn, kStep);
-            q.prepare(QStringLiteral(
-                "SELECT INDEX_NAME, COLUMN_NAME, COLLATION FROM information_schema.STATISTICS "
-                "WHERE TABLE_SCHEMA = DATABASE() AND LOWER(TABLE_NAME) = LOWER(:P1) AND NON_UNIQUE = 1 "
-                "ORDER BY INDEX_NAME, SEQ_IN_INDEX"));
-            q.bind(QStringLiteral("P1"), table).exec();
-            QList<Off> found;
-            while (q.next()) {
-                const QString name = q.value(0).toString();
-                const QString column = q.value(1).toString();
-                if (!isPlainIdentifier(name) || !isPlainIdentifier(column))
-                    continue;
-                if (found.isEmpty() || found.last().name != name)
-                    found.append({table, name, {}});
-                found.last().columns << column + (q.value(2).toString() == QLatin1String("D")
-                                                      ? QStringLiteral(" DESC")
-                                                      : QString());
-            }
-            if (found.isEmpty())
-                continue;
-            QStringList drops;
-            for (const Off& o : found)
-                drops << QStringLiteral("DROP INDEX ") + o.name;
-            db::Query d(m_conn, kStep);
-            d.exec(QStringLiteral("ALTER TABLE %1 ").arg(table) + drops.join(QStringLiteral(", ")));
-            m_off.append(found);
-        }
-    }
-
-    void restore() {
-        const QList<Off> off = m_off;
-        m_off.clear();
-        if (m_conn.dialect() == db::Dialect::Firebird) {
-            for (const Off& o : off) {
-                db::Query q(m_conn, kStep);
-                q.exec(QStringLiteral("ALTER INDEX %1 ACTIVE").arg(o.name));
-            }
-            // Fresh selectivity for the other indexes of the loaded tables (keys).
-            for (const QString& table : m_tables) {
-                db::Query q(m_conn, kStep);
-                q.prepare(QStringLiteral(
-                    "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME = :P1"));
-                q.bind(QStringLiteral("P1"), table.toUpper()).exec();
-                QStringList names;
-                while (q.next())
-                    names << q.value(0).toString();
-                for (const QString& n : names) {
-                    if (!isPlainIdentifier(n))
-                        continue;
-                    db::Query s(m_conn, kStep);
-                    s.exec(QStringLiteral("SET STATISTICS INDEX %1").arg(n));
-                }
-            }
-            return;
-        }
-        QHash<QString, QStringList> adds;
-        QStringList order;
-        for (const Off& o : off) {
-            if (!adds.contains(o.table))
-                order << o.table;
-            adds[o.table]
-                << QStringLiteral("ADD INDEX %1 (%2)").arg(o.name, o.columns.join(QStringLiteral(", ")));
-        }
-        for (const QString& table : order) {
-            db::Query q(m_conn, kStep);
-            q.exec(QStringLiteral("ALTER TABLE %1 ").arg(table) +
-                   adds.value(table).join(QStringLiteral(", ")));
-        }
-        for (const QString& table : m_tables) {
-            db::Query q(m_conn, kStep);
-            q.exec(QStringLiteral("ANALYZE TABLE %1").arg(table));
-            while (q.next()) {
-            }
-        }
-    }
-
-private:
-    struct Off {
-        QString table;
-        QString name;
-        QStringList columns; // MariaDB: the column list to create it again
-    };
-    const db::Connection& m_conn;
-    QStringList m_tables;
-    QList<Off> m_off;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Forced writes of a Firebird database. With forced writes on, the engine waits for the disk
-// at every page it writes, which makes a load of millions of rows take hours; the load runs
-// with them off and switches them back on afterwards.
-
-// The database's current mode, from the monitoring table.
-bool firebirdForcedWrites(const db::Connection& c) {
-    db::Query q(c, kStep);
-    return q.exec(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")).scalar(1).toInt() != 0;
-}
-
-// Changes the mode through an attachment of its own (the DPB item the administration tools
-// use); the other attachments may stay open. Throws DbError.
-void setFirebirdForcedWrites(const db::ConnectionParams& p, bool on) {
-    using namespace Firebird;
-    IMaster* master = fb_get_master_interface();
-    IStatus* status = master->getStatus();
-    ThrowStatusWrapper st(status);
-    IProvider* provider = master->getDispatcher();
-    IUtil* util = master->getUtilInterface();
-    IXpbBuilder* dpb = nullptr;
-    QString failure;
-    try {
-        dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertTag(&st, isc_dpb_utf8_filename);
-        dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
-        if (!p.user.isEmpty())
-            dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
-        if (!p.password.isEmpty())
-            dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
-        const QByteArray target = db::firebird::connectionString(p.host, p.port, p.database).toUtf8();
-        IAttachment* att =
-            provider->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        att->detach(&st);
-    } catch (const FbException& e) {
-        char text[1024];
-        util->formatStatus(text, sizeof text, e.getStatus());
-        failure = QString::fromLatin1(text);
-    }
-    if (dpb)
-        dpb->dispose();
-    provider->release();
-    status->dispose();
-    if (!failure.isEmpty())
-        throw db::DbError(kStep, QStringLiteral("Forced Writes lassen sich nicht umstellen: ") + failure);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Word lists of the generated warehouse.
@@ -647,7 +289,7 @@ private:
     void writeArticles();
     void writeSerials();
     void writeCounters();
-    void load(IndexSwitch& indexes, QElapsedTimer& total);
+    void load(db::IndexSwitch& indexes, QElapsedTimer& total);
 
     double qtyValue(qint64 thousandths) const { return double(thousandths) / 1000.0; }
     QVariant dateValue(int day) const {
@@ -687,8 +329,8 @@ private:
     std::vector<QString> m_times;
     qint64 m_weNr = 0, m_waNr = 0, m_wuNr = 0, m_orderNr = 0, m_quoteNr = 0;
 
-    std::unique_ptr<Batches> m_batches;
-    std::unique_ptr<BulkInserter> m_eingang, m_ausgang, m_umbuch, m_serAlt, m_auftrag, m_pos, m_oposten;
+    std::unique_ptr<db::BatchedTransactions> m_batches;
+    std::unique_ptr<db::BulkInserter> m_eingang, m_ausgang, m_umbuch, m_serAlt, m_auftrag, m_pos, m_oposten;
     QHash<int, int> m_openOrders; // customer -> index in m_orders of the day
     std::vector<Order> m_orders;
 };
@@ -802,8 +444,8 @@ void Generator::planMasterData() {
 
 void Generator::writeLookups() {
     db::Transaction t(m_lager, kStep);
-    BulkInserter groups(m_lager, db::DatabaseKind::Lager, QStringLiteral("ARTIKELGRUPPEN"),
-                        {QStringLiteral("GRUPPE")});
+    db::BulkInserter groups(m_lager, db::DatabaseKind::Lager, QStringLiteral("ARTIKELGRUPPEN"),
+                            {QStringLiteral("GRUPPE")}, kStep);
     for (const Gruppe& g : gruppen())
         groups.add({L(g.name)});
     groups.flush();
@@ -811,13 +453,13 @@ void Generator::writeLookups() {
     for (const Gruppe& g : gruppen())
         if (!units.contains(L(g.einheit)))
             units << L(g.einheit);
-    BulkInserter u(m_lager, db::DatabaseKind::Lager, QStringLiteral("ARTIKELMENGENEINHEITEN"),
-                   {QStringLiteral("MENGENEINHEIT")});
+    db::BulkInserter u(m_lager, db::DatabaseKind::Lager, QStringLiteral("ARTIKELMENGENEINHEITEN"),
+                       {QStringLiteral("MENGENEINHEIT")}, kStep);
     for (const QString& s : units)
         u.add({s});
     u.flush();
-    BulkInserter typ(m_lager, db::DatabaseKind::Lager, QStringLiteral("LAGERORTTYP"),
-                     {QStringLiteral("LAGERORTTYP")});
+    db::BulkInserter typ(m_lager, db::DatabaseKind::Lager, QStringLiteral("LAGERORTTYP"),
+                         {QStringLiteral("LAGERORTTYP")}, kStep);
     for (const char* s : kLagerorttypen)
         typ.add({L(s)});
     typ.flush();
@@ -827,10 +469,11 @@ void Generator::writeLookups() {
 
 void Generator::writeLocations() {
     db::Transaction t(m_lager, kStep);
-    BulkInserter ins(m_lager, db::DatabaseKind::Lager, QStringLiteral("Lager"),
-                     {QStringLiteral("LAGER"), QStringLiteral("LAGERORT"),
-                      QStringLiteral("LAGERORTBESCHREIBUNG"), QStringLiteral("LAGERORTTYP"),
-                      QStringLiteral("BESTAND_MAX"), QStringLiteral("GESPERRT"), QStringLiteral("DATUM")});
+    db::BulkInserter ins(m_lager, db::DatabaseKind::Lager, QStringLiteral("Lager"),
+                         {QStringLiteral("LAGER"), QStringLiteral("LAGERORT"),
+                          QStringLiteral("LAGERORTBESCHREIBUNG"), QStringLiteral("LAGERORTTYP"),
+                          QStringLiteral("BESTAND_MAX"), QStringLiteral("GESPERRT"), QStringLiteral("DATUM")},
+                         kStep);
     for (size_t i = 0; i < m_locName.size(); ++i) {
         const int lager = m_locLager[i];
         const QString& name = m_locName[i];
@@ -848,11 +491,12 @@ void Generator::writeLocations() {
 
 void Generator::writeSuppliers() {
     db::Transaction t(m_lager, kStep);
-    BulkInserter ins(m_lager, db::DatabaseKind::Lager, QStringLiteral("Lieferanten"),
-                     {QStringLiteral("LIEFERANTENNUMMER"), QStringLiteral("NAME1"), QStringLiteral("NAME2"),
-                      QStringLiteral("STRASSE"), QStringLiteral("PLZ"), QStringLiteral("ORT"),
-                      QStringLiteral("LAND"), QStringLiteral("TELEFON1"), QStringLiteral("ANSPRECHPARTNER1"),
-                      QStringLiteral("EIGENE_KDNR")});
+    db::BulkInserter ins(m_lager, db::DatabaseKind::Lager, QStringLiteral("Lieferanten"),
+                         {QStringLiteral("LIEFERANTENNUMMER"), QStringLiteral("NAME1"),
+                          QStringLiteral("NAME2"), QStringLiteral("STRASSE"), QStringLiteral("PLZ"),
+                          QStringLiteral("ORT"), QStringLiteral("LAND"), QStringLiteral("TELEFON1"),
+                          QStringLiteral("ANSPRECHPARTNER1"), QStringLiteral("EIGENE_KDNR")},
+                         kStep);
     for (int i = 0; i < m_supplierCount; ++i) {
         const QString ort = L(kOrte[size_t(i % kOrte.size())]);
         ins.add({i + 1, bulkSupplierName(i), L(kRechtsform[size_t(i % kRechtsform.size())]),
@@ -870,19 +514,21 @@ void Generator::writeCustomers() {
     if (!m_kunden || m_kundenCount == 0)
         return;
     const db::Connection& c = *m_kunden;
-    Batches batches(c, m_o.rowsPerCommit);
+    db::BatchedTransactions batches(c, m_o.rowsPerCommit, kStep);
     batches.begin();
-    BulkInserter groups(c, db::DatabaseKind::Kunden, QStringLiteral("N_GRUPPEN"), {QStringLiteral("GRUPPE")});
+    db::BulkInserter groups(c, db::DatabaseKind::Kunden, QStringLiteral("N_GRUPPEN"),
+                            {QStringLiteral("GRUPPE")}, kStep);
     for (const char* g : kKundengruppen)
         groups.add({L(g)});
     groups.flush();
-    BulkInserter ins(c, db::DatabaseKind::Kunden, QStringLiteral("Kunden"),
-                     {QStringLiteral("KDNR"), QStringLiteral("NAME"), QStringLiteral("NAME2"),
-                      QStringLiteral("STRASSE"), QStringLiteral("PLZ"), QStringLiteral("ORT"),
-                      QStringLiteral("LAND"), QStringLiteral("TELEFON1"), QStringLiteral("EMAIL"),
-                      QStringLiteral("GRUPPE"), QStringLiteral("STEUERINKL"), QStringLiteral("ZAHLUNGIN"),
-                      QStringLiteral("SKONTO"), QStringLiteral("SKONTOTAGE"), QStringLiteral("RABATT"),
-                      QStringLiteral("SEIT"), QStringLiteral("GEAENDERTAM")});
+    db::BulkInserter ins(c, db::DatabaseKind::Kunden, QStringLiteral("Kunden"),
+                         {QStringLiteral("KDNR"), QStringLiteral("NAME"), QStringLiteral("NAME2"),
+                          QStringLiteral("STRASSE"), QStringLiteral("PLZ"), QStringLiteral("ORT"),
+                          QStringLiteral("LAND"), QStringLiteral("TELEFON1"), QStringLiteral("EMAIL"),
+                          QStringLiteral("GRUPPE"), QStringLiteral("STEUERINKL"), QStringLiteral("ZAHLUNGIN"),
+                          QStringLiteral("SKONTO"), QStringLiteral("SKONTOTAGE"), QStringLiteral("RABATT"),
+                          QStringLiteral("SEIT"), QStringLiteral("GEAENDERTAM")},
+                         kStep);
     for (int i = 0; i < m_kundenCount; ++i) {
         const QDate seit = m_first.addDays(-m_rng.between(1, 2000));
         ins.add({customerNumber(i), customerName(i),
@@ -1227,40 +873,46 @@ void Generator::simulate() {
                                         QStringLiteral("MAHNSTUFE"),
                                         QStringLiteral("BEZAHLT")};
     const auto kind = db::DatabaseKind::Lager;
-    m_eingang = std::make_unique<BulkInserter>(
+    m_eingang = std::make_unique<db::BulkInserter>(
         m_lager, kind, QStringLiteral("Eingang"),
         QStringList{QStringLiteral("ARTIKELNUMMER"), QStringLiteral("LIEFERDATUM"), QStringLiteral("UHRZEIT"),
                     QStringLiteral("LIEFERMENGE"), QStringLiteral("PALETTEN"), QStringLiteral("LAGER"),
                     QStringLiteral("LAGERORT"), QStringLiteral("AKTGESAMTLAGERBESTAND"),
                     QStringLiteral("SACHBEARBEITER"), QStringLiteral("BEMERKUNG"),
                     QStringLiteral("KUNDENNUMMER"), QStringLiteral("AUFTRAGSNUMMER"), QStringLiteral("PREIS"),
-                    QStringLiteral("LIEFERANTENNUMMER"), QStringLiteral("LIEFERANTENNAME1")});
-    m_ausgang = std::make_unique<BulkInserter>(
+                    QStringLiteral("LIEFERANTENNUMMER"), QStringLiteral("LIEFERANTENNAME1")},
+        kStep);
+    m_ausgang = std::make_unique<db::BulkInserter>(
         m_lager, kind, QStringLiteral("Ausgang"),
         QStringList{QStringLiteral("ARTIKELNUMMER"), QStringLiteral("LIEFERDATUM"), QStringLiteral("UHRZEIT"),
                     QStringLiteral("LIEFERMENGE"), QStringLiteral("PALETTEN"), QStringLiteral("LAGER"),
                     QStringLiteral("LAGERORT"), QStringLiteral("AKTGESAMTLAGERBESTAND"),
                     QStringLiteral("SACHBEARBEITER"), QStringLiteral("BEMERKUNG"),
                     QStringLiteral("KUNDENNUMMER"), QStringLiteral("AUFTRAGSNUMMER"),
-                    QStringLiteral("PREIS")});
-    m_umbuch = std::make_unique<BulkInserter>(
+                    QStringLiteral("PREIS")},
+        kStep);
+    m_umbuch = std::make_unique<db::BulkInserter>(
         m_lager, kind, QStringLiteral("Umbuch"),
         QStringList{QStringLiteral("ARTIKELNUMMER"), QStringLiteral("UMBUCHDATUM"), QStringLiteral("UHRZEIT"),
                     QStringLiteral("MENGE"), QStringLiteral("AUSGANGSLAGER"),
                     QStringLiteral("AUSGANGSLAGERORT"), QStringLiteral("EINGANGSLAGER"),
                     QStringLiteral("EINGANGSLAGERORT"), QStringLiteral("SACHBEARBEITER"),
-                    QStringLiteral("BEMERKUNG"), QStringLiteral("AUFTRAGSNUMMER")});
-    m_serAlt = std::make_unique<BulkInserter>(
+                    QStringLiteral("BEMERKUNG"), QStringLiteral("AUFTRAGSNUMMER")},
+        kStep);
+    m_serAlt = std::make_unique<db::BulkInserter>(
         m_lager, kind, QStringLiteral("Seriennummern_alt"),
         QStringList{QStringLiteral("ARTIKELNUMMER"), QStringLiteral("SERIENCHARGENNUMMER"),
                     QStringLiteral("EINGANGSDATUM"), QStringLiteral("E_UHRZEIT"),
                     QStringLiteral("AUSGANGSDATUM"), QStringLiteral("A_UHRZEIT"), QStringLiteral("MENGE"),
                     QStringLiteral("HALTBARKEITSDATUM"), QStringLiteral("E_BEMERKUNG1"),
                     QStringLiteral("A_BEMERKUNG1"), QStringLiteral("LAGER"), QStringLiteral("LAGERORT"),
-                    QStringLiteral("PREIS")});
-    m_auftrag = std::make_unique<BulkInserter>(m_lager, kind, QStringLiteral("AUFTRAG"), auftragColumns);
-    m_oposten = std::make_unique<BulkInserter>(m_lager, kind, QStringLiteral("OPOSTEN"), auftragColumns);
-    m_pos = std::make_unique<BulkInserter>(
+                    QStringLiteral("PREIS")},
+        kStep);
+    m_auftrag =
+        std::make_unique<db::BulkInserter>(m_lager, kind, QStringLiteral("AUFTRAG"), auftragColumns, kStep);
+    m_oposten =
+        std::make_unique<db::BulkInserter>(m_lager, kind, QStringLiteral("OPOSTEN"), auftragColumns, kStep);
+    m_pos = std::make_unique<db::BulkInserter>(
         m_lager, kind, QStringLiteral("AuftragsPos"),
         QStringList{
             QStringLiteral("AUFTRAGSNUMMER"), QStringLiteral("KUNDENNUMMER"), QStringLiteral("ZAEHLER"),
@@ -1268,7 +920,8 @@ void Generator::simulate() {
             QStringLiteral("MENGENEINHEIT"), QStringLiteral("PREIS"), QStringLiteral("NETTOSUMME"),
             QStringLiteral("RABATT_BETRAG"), QStringLiteral("RABATT"), QStringLiteral("MWST_SATZ"),
             QStringLiteral("LAGER"), QStringLiteral("LAGERORT"), QStringLiteral("ARTIKELBEZEICHNUNG2"),
-            QStringLiteral("GEBUCHT"), QStringLiteral("VERPACKUNGSEINHEIT")});
+            QStringLiteral("GEBUCHT"), QStringLiteral("VERPACKUNGSEINHEIT")},
+        kStep);
 
     const qint64 total = std::max<qint64>(m_o.bewegungen, 0);
     const int n = int(m_articles.size());
@@ -1348,60 +1001,64 @@ void Generator::simulate() {
 
 void Generator::writeArticles() {
     const auto kind = db::DatabaseKind::Lager;
-    BulkInserter stamm(m_lager, kind, QStringLiteral("Stammdaten"),
-                       {QStringLiteral("ARTIKELNUMMER"),
-                        QStringLiteral("ARTIKELBEZEICHNUNG1"),
-                        QStringLiteral("ARTIKELBEZEICHNUNG2"),
-                        QStringLiteral("ARTIKELBEZEICHNUNG3"),
-                        QStringLiteral("GRUPPE"),
-                        QStringLiteral("MENGENEINHEIT"),
-                        QStringLiteral("EK_EURO"),
-                        QStringLiteral("VK_EURO"),
-                        QStringLiteral("EK_2W"),
-                        QStringLiteral("VK_2W"),
-                        QStringLiteral("LAGERBESTAND"),
-                        QStringLiteral("MINDESTBESTAND"),
-                        QStringLiteral("BESTELLBESTAND"),
-                        QStringLiteral("MAXIMALBESTAND"),
-                        QStringLiteral("RESERVIERTERBESTAND"),
-                        QStringLiteral("LETZTER_WE"),
-                        QStringLiteral("LETZTER_WA"),
-                        QStringLiteral("LETZTE_UMB"),
-                        QStringLiteral("BESTELLMENGE"),
-                        QStringLiteral("LIEFERZEIT"),
-                        QStringLiteral("RABATT_AUFSCHLAG"),
-                        QStringLiteral("HALTBARKEIT_TAGE"),
-                        QStringLiteral("VERPACKUNGSEINHEIT"),
-                        QStringLiteral("LIEFERANT_NAME1"),
-                        QStringLiteral("LIEFERANT_NAME2"),
-                        QStringLiteral("LIEFERANT_STRASSE"),
-                        QStringLiteral("LIEFERANT_PLZ"),
-                        QStringLiteral("LIEFERANT_ORT"),
-                        QStringLiteral("LIEFERANT_LAND"),
-                        QStringLiteral("LIEFERANT_NR"),
-                        QStringLiteral("ARTIKELNR_LIEFERANT"),
-                        QStringLiteral("MINDESTBESTELLMENGE"),
-                        QStringLiteral("ARTIKEL_ANGELEGT"),
-                        QStringLiteral("ARTIKEL_GEAENDERT"),
-                        QStringLiteral("FREIFELD1"),
-                        QStringLiteral("VORGABE_WE_MENGE"),
-                        QStringLiteral("VORGABE_WA_MENGE"),
-                        QStringLiteral("VORGABE_WA_MINDESTMENGE"),
-                        QStringLiteral("LAGERBESTAND_PALETTEN"),
-                        QStringLiteral("VERPACKUNGSEINHEIT_PALETTEN"),
-                        QStringLiteral("GEWICHT_KG")});
-    BulkInserter orte(m_lager, kind, QStringLiteral("Lagerorte"),
-                      {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("LAGER"), QStringLiteral("LAGERORT"),
-                       QStringLiteral("LAGERORTBESTAND"), QStringLiteral("EINGANGSDATUM"),
-                       QStringLiteral("AUSGANGSDATUM"), QStringLiteral("UMBUCHUNGSDATUM"),
-                       QStringLiteral("VORLETZTES_EINGANGSDATUM"), QStringLiteral("VORLETZTES_AUSGANGSDATUM"),
-                       QStringLiteral("HAUPTLAGERORT"), QStringLiteral("GESPERRT")});
-    BulkInserter pool(m_lager, kind, QStringLiteral("ZugLiefer"),
-                      {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("LIEFERANTENNUMMER"),
-                       QStringLiteral("NAME1"), QStringLiteral("PREIS"), QStringLiteral("LIEFERZEITTAGE"),
-                       QStringLiteral("MINDESTBESTELLMENGE"), QStringLiteral("LIEFERANTENARTIKELNUMMER")});
+    db::BulkInserter stamm(m_lager, kind, QStringLiteral("Stammdaten"),
+                           {QStringLiteral("ARTIKELNUMMER"),
+                            QStringLiteral("ARTIKELBEZEICHNUNG1"),
+                            QStringLiteral("ARTIKELBEZEICHNUNG2"),
+                            QStringLiteral("ARTIKELBEZEICHNUNG3"),
+                            QStringLiteral("GRUPPE"),
+                            QStringLiteral("MENGENEINHEIT"),
+                            QStringLiteral("EK_EURO"),
+                            QStringLiteral("VK_EURO"),
+                            QStringLiteral("EK_2W"),
+                            QStringLiteral("VK_2W"),
+                            QStringLiteral("LAGERBESTAND"),
+                            QStringLiteral("MINDESTBESTAND"),
+                            QStringLiteral("BESTELLBESTAND"),
+                            QStringLiteral("MAXIMALBESTAND"),
+                            QStringLiteral("RESERVIERTERBESTAND"),
+                            QStringLiteral("LETZTER_WE"),
+                            QStringLiteral("LETZTER_WA"),
+                            QStringLiteral("LETZTE_UMB"),
+                            QStringLiteral("BESTELLMENGE"),
+                            QStringLiteral("LIEFERZEIT"),
+                            QStringLiteral("RABATT_AUFSCHLAG"),
+                            QStringLiteral("HALTBARKEIT_TAGE"),
+                            QStringLiteral("VERPACKUNGSEINHEIT"),
+                            QStringLiteral("LIEFERANT_NAME1"),
+                            QStringLiteral("LIEFERANT_NAME2"),
+                            QStringLiteral("LIEFERANT_STRASSE"),
+                            QStringLiteral("LIEFERANT_PLZ"),
+                            QStringLiteral("LIEFERANT_ORT"),
+                            QStringLiteral("LIEFERANT_LAND"),
+                            QStringLiteral("LIEFERANT_NR"),
+                            QStringLiteral("ARTIKELNR_LIEFERANT"),
+                            QStringLiteral("MINDESTBESTELLMENGE"),
+                            QStringLiteral("ARTIKEL_ANGELEGT"),
+                            QStringLiteral("ARTIKEL_GEAENDERT"),
+                            QStringLiteral("FREIFELD1"),
+                            QStringLiteral("VORGABE_WE_MENGE"),
+                            QStringLiteral("VORGABE_WA_MENGE"),
+                            QStringLiteral("VORGABE_WA_MINDESTMENGE"),
+                            QStringLiteral("LAGERBESTAND_PALETTEN"),
+                            QStringLiteral("VERPACKUNGSEINHEIT_PALETTEN"),
+                            QStringLiteral("GEWICHT_KG")},
+                           kStep);
+    db::BulkInserter orte(m_lager, kind, QStringLiteral("Lagerorte"),
+                          {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("LAGER"),
+                           QStringLiteral("LAGERORT"), QStringLiteral("LAGERORTBESTAND"),
+                           QStringLiteral("EINGANGSDATUM"), QStringLiteral("AUSGANGSDATUM"),
+                           QStringLiteral("UMBUCHUNGSDATUM"), QStringLiteral("VORLETZTES_EINGANGSDATUM"),
+                           QStringLiteral("VORLETZTES_AUSGANGSDATUM"), QStringLiteral("HAUPTLAGERORT"),
+                           QStringLiteral("GESPERRT")},
+                          kStep);
+    db::BulkInserter pool(m_lager, kind, QStringLiteral("ZugLiefer"),
+                          {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("LIEFERANTENNUMMER"),
+                           QStringLiteral("NAME1"), QStringLiteral("PREIS"), QStringLiteral("LIEFERZEITTAGE"),
+                           QStringLiteral("MINDESTBESTELLMENGE"), QStringLiteral("LIEFERANTENARTIKELNUMMER")},
+                          kStep);
     const QVariant noText(QMetaType(QMetaType::QString));
-    Batches batches(m_lager, m_o.rowsPerCommit);
+    db::BatchedTransactions batches(m_lager, m_o.rowsPerCommit, kStep);
     batches.begin();
     for (Article& a : m_articles) {
         const Gruppe& g = gruppen()[size_t(a.gruppe)];
@@ -1480,12 +1137,13 @@ void Generator::writeArticles() {
 }
 
 void Generator::writeSerials() {
-    BulkInserter ins(m_lager, db::DatabaseKind::Lager, QStringLiteral("Seriennummern"),
-                     {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("SERIENCHARGENNUMMER"),
-                      QStringLiteral("EINGANGSDATUM"), QStringLiteral("E_UHRZEIT"), QStringLiteral("MENGE"),
-                      QStringLiteral("LAGER"), QStringLiteral("LAGERORT"),
-                      QStringLiteral("HALTBARKEITSDATUM"), QStringLiteral("E_BEMERKUNG1")});
-    Batches batches(m_lager, m_o.rowsPerCommit);
+    db::BulkInserter ins(m_lager, db::DatabaseKind::Lager, QStringLiteral("Seriennummern"),
+                         {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("SERIENCHARGENNUMMER"),
+                          QStringLiteral("EINGANGSDATUM"), QStringLiteral("E_UHRZEIT"),
+                          QStringLiteral("MENGE"), QStringLiteral("LAGER"), QStringLiteral("LAGERORT"),
+                          QStringLiteral("HALTBARKEITSDATUM"), QStringLiteral("E_BEMERKUNG1")},
+                         kStep);
+    db::BatchedTransactions batches(m_lager, m_o.rowsPerCommit, kStep);
     batches.begin();
     for (const Article& a : m_articles)
         for (const Lot& lot : a.lots) {
@@ -1543,28 +1201,11 @@ BulkResult Generator::run() {
         QStringLiteral("Ausgang"),           QStringLiteral("Umbuch"),    QStringLiteral("Seriennummern"),
         QStringLiteral("Seriennummern_alt"), QStringLiteral("ZugLiefer"), QStringLiteral("AUFTRAG"),
         QStringLiteral("AuftragsPos"),       QStringLiteral("OPOSTEN")};
-    IndexSwitch indexes(m_lager, loaded);
+    db::IndexSwitch indexes(m_lager, db::DatabaseKind::Lager, loaded, kStep);
     // Forced writes back on at the end, also after a failure.
-    bool forcedWrites = false;
-    if (m_lager.dialect() == db::Dialect::Firebird && m_o.forcedWritesOff) {
-        forcedWrites = firebirdForcedWrites(m_lager);
-        if (forcedWrites) {
-            setFirebirdForcedWrites(m_lager.params(), false);
-            say(QStringLiteral("Forced Writes für die Dauer des Ladens ausgeschaltet"));
-        }
-    }
-    struct Restore {
-        const db::ConnectionParams& p;
-        bool on;
-        ~Restore() {
-            if (on) {
-                try {
-                    setFirebirdForcedWrites(p, true);
-                } catch (...) {
-                }
-            }
-        }
-    } restore{m_lager.params(), forcedWrites};
+    db::SyncWritesOff syncWrites(m_lager, kStep);
+    if (m_o.forcedWritesOff && syncWrites.switchOff())
+        say(QStringLiteral("Forced Writes für die Dauer des Ladens ausgeschaltet"));
     try {
         load(indexes, total);
     } catch (...) {
@@ -1579,22 +1220,14 @@ BulkResult Generator::run() {
         m_pos.reset();
         throw;
     }
-    if (forcedWrites) {
-        restore.on = false;
-        setFirebirdForcedWrites(m_lager.params(), true);
+    if (syncWrites.restore())
         say(QStringLiteral("Forced Writes wieder eingeschaltet"));
-    }
     return m_r;
 }
 
-void Generator::load(IndexSwitch& indexes, QElapsedTimer& total) {
+void Generator::load(db::IndexSwitch& indexes, QElapsedTimer& total) {
     const QLocale de(QLocale::German);
-    bool mysqlChecksOff = false;
-    if (m_lager.dialect() == db::Dialect::MySql) {
-        db::Query q(m_lager, kStep);
-        q.exec(QStringLiteral("SET SESSION unique_checks = 0, foreign_key_checks = 0"));
-        mysqlChecksOff = true;
-    }
+    const bool checksOff = db::switchOffLoadChecks(m_lager, kStep);
     if (m_o.rebuildIndexes) {
         say(QStringLiteral(
             "Indizes der Bewegungs- und Stammdatentabellen werden für das Laden abgeschaltet"));
@@ -1608,7 +1241,7 @@ void Generator::load(IndexSwitch& indexes, QElapsedTimer& total) {
     say(QStringLiteral("Nachschlagetabellen, %1 Lagerorte, %2 Lieferanten und %3 Kunden geschrieben")
             .arg(de.toString(m_r.lagerorte), de.toString(m_supplierCount), de.toString(m_r.kunden)));
 
-    m_batches = std::make_unique<Batches>(m_lager, m_o.rowsPerCommit);
+    m_batches = std::make_unique<db::BatchedTransactions>(m_lager, m_o.rowsPerCommit, kStep);
     simulate();
     m_batches.reset();
     say(QStringLiteral("Bewegungen geschrieben: %1 Eingänge, %2 Ausgänge, %3 Umbuchungen, %4 ausgebuchte "
@@ -1632,10 +1265,8 @@ void Generator::load(IndexSwitch& indexes, QElapsedTimer& total) {
         m_r.indexSeconds = ix.elapsed() / 1000.0;
         say(QStringLiteral("Indizes aufgebaut in %1 s").arg(m_r.indexSeconds, 0, 'f', 1));
     }
-    if (mysqlChecksOff) {
-        db::Query q(m_lager, kStep);
-        q.exec(QStringLiteral("SET SESSION unique_checks = 1, foreign_key_checks = 1"));
-    }
+    if (checksOff)
+        db::switchOnLoadChecks(m_lager, kStep);
     m_r.seconds = total.elapsed() / 1000.0;
 }
 

@@ -23,6 +23,12 @@ public:
     // An information or error message; the operation goes on (information) or has ended.
     virtual void inform(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
+    // An error of a failed operation with its cause (the database's text, for example); a
+    // window shows the cause on request. Without an override only the text is shown.
+    virtual void failure(const QString& text, const QString& detail) {
+        Q_UNUSED(detail);
+        error(text);
+    }
 };
 
 // Thrown by core operations when a question was left unanswered; nothing has been written.

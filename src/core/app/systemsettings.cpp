@@ -143,18 +143,4 @@ qint64 RunningNumbers::draw(Counter counter) const {
     });
 }
 
-int takePosition(const db::Connection& lager, PositionCounter counter) {
-    const QString col = counter == PositionCounter::Bilder ? QStringLiteral("BILDVERWALTUNG_SORTZAHL")
-                                                           : QStringLiteral("DOKUMENTENVERWALTUNG_SORTZAHL");
-    db::Query read(lager, kCounterStep);
-    read.exec(QStringLiteral("SELECT %1 FROM ALSYSTEM").arg(col) + db::dialect::lockRows(lager.dialect()));
-    if (!read.next())
-        throw db::DbError(kCounterStep, QStringLiteral("Die Einstellungszeile fehlt."), db::ErrorKind::NoRow);
-    const int value = read.value(0).toInt();
-    db::Query write(lager, kCounterStep);
-    write.prepare(QStringLiteral("UPDATE ALSYSTEM SET %1 = :P1").arg(col));
-    write.bind(QStringLiteral("P1"), value + 1).exec().expectOneRow();
-    return value;
-}
-
 } // namespace tolvex::app

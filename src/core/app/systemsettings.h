@@ -59,9 +59,4 @@ private:
     const db::Connection& m_lager;
 };
 
-// Position counters of the article pictures and documents: takes the counter's value and
-// advances it by one inside the caller's open transaction (row locked first).
-enum class PositionCounter { Bilder, Dokumente };
-int takePosition(const db::Connection& lager, PositionCounter counter);
-
 } // namespace tolvex::app

@@ -2,6 +2,7 @@
 
 #include "app/numbers.h"
 #include "db/dialect.h"
+#include "db/log.h"
 #include "db/query.h"
 #include "db/schema.h"
 #include "deleterows.h"
@@ -524,7 +525,9 @@ SaveResult ArticleStore::save(ArticleRecord& record) const {
     // After the save: the counter follows a number that was counter + 1; new lookup values.
     try {
         m_session.numbers().advanceIfProposal(app::Counter::Artikelnummer, number);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // the article is saved; the next proposal is read fresh and skips a number in use
+        db::logHandled(e, "article number counter not advanced");
     }
     extendLookups(record);
     record.m_new = false;
@@ -559,8 +562,9 @@ void ArticleStore::extendLookups(const ArticleRecord& record) const {
                 t.commit();
                 return 0;
             });
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
             // another workstation added it at the same moment, or the table refused it
+            db::logHandled(e, "lookup value not added");
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "switchoff.h"
 
+#include "db/log.h"
 #include "db/query.h"
 
 namespace tolvex::articles {
@@ -40,7 +41,9 @@ void switchOffQuestion(app::Session& session, const QString& column) {
             t.commit();
             return 0;
         });
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // switched off for this session; the question comes again after the next start
+        db::logHandled(e, "question switched off for this session only");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "firebird/fbdriver.h"
+#include "log.h"
 
 namespace tolvex::db {
 
@@ -47,7 +48,7 @@ QSqlDatabase addDatabase(const ConnectionParams& p, const QString& name) {
         return db;
     }
     prepareEmbeddedFirebird();
-    QSqlDatabase db = QSqlDatabase::addDatabase(firebirdDriverName(), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(firebird::driverName(), name);
     if (p.backend == Backend::FirebirdServer) {
         db.setHostName(p.host);
         if (p.port > 0)
@@ -56,10 +57,7 @@ QSqlDatabase addDatabase(const ConnectionParams& p, const QString& name) {
     db.setDatabaseName(p.database);
     db.setUserName(p.user.isEmpty() ? QStringLiteral("SYSDBA") : p.user);
     db.setPassword(p.password);
-    if (firebirdDriverName() == QLatin1String("QIBASE"))
-        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=ISO8859_1"));
-    else
-        db.setConnectOptions(QStringLiteral("LockTimeout=%1").arg(lockTimeoutSeconds()));
+    db.setConnectOptions(QStringLiteral("LockTimeout=%1").arg(lockTimeoutSeconds()));
     return db;
 }
 
@@ -73,8 +71,12 @@ void runSessionSetup(QSqlDatabase& db, const ConnectionParams& p) {
         QStringLiteral("SET SESSION sql_mode = 'STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION,PIPES_AS_CONCAT'"),
     };
     for (const QString& s : setup) {
-        if (!q.exec(s))
-            throw DbError(kConnectStep, q.lastError().text(), classify(q.lastError(), Dialect::MySql));
+        if (!q.exec(s)) {
+            const DbError e(kConnectStep, q.lastError().text(), classify(q.lastError(), Dialect::MySql), {},
+                            s);
+            logFailure(e, q.lastError().driverText());
+            throw e;
+        }
     }
 }
 
@@ -127,8 +129,13 @@ Connection Connection::open(const ConnectionParams& params, const QString& conne
         QSqlDatabase db = addDatabase(params, connectionName);
         if (!db.open()) {
             const QSqlError e = db.lastError();
+            const QString user = db.userName();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
+            // the target and the user, never the password
+            qCWarning(lcDb).noquote().nospace()
+                << "connect failed: " << params.describe() << "; user \"" << user << "\"; driver \""
+                << e.text().trimmed() << "\"; native code \"" << e.nativeErrorCode() << '"';
             throw DbError(kConnectStep, e.text(), ErrorKind::ConnectionLost, e.nativeErrorCode());
         }
         try {
@@ -192,10 +199,14 @@ void createDatabase(const ConnectionParams& params) {
         Connection c = Connection::open(server, name);
         QSqlQuery q(c.database());
         // The name was checked against a plain identifier above; it cannot be bound.
-        if (!q.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET latin1 COLLATE latin1_bin")
-                        .arg(params.database)))
-            throw DbError(step, q.lastError().text(), classify(q.lastError(), Dialect::MySql),
-                          q.lastError().nativeErrorCode());
+        const QString sql = QStringLiteral("CREATE DATABASE `%1` CHARACTER SET latin1 COLLATE latin1_bin")
+                                .arg(params.database);
+        if (!q.exec(sql)) {
+            const DbError e(step, q.lastError().text(), classify(q.lastError(), Dialect::MySql),
+                            q.lastError().nativeErrorCode(), sql);
+            logFailure(e, q.lastError().driverText());
+            throw e;
+        }
         return;
     }
     prepareEmbeddedFirebird();
@@ -214,8 +225,11 @@ void createDatabase(const ConnectionParams& params) {
     cp.user = params.user.isEmpty() ? QStringLiteral("SYSDBA") : params.user;
     cp.password = params.password;
     QString error;
-    if (!firebird::createDatabase(cp, &error))
-        throw DbError(step, error, ErrorKind::Other);
+    if (!firebird::createDatabase(cp, &error)) {
+        const DbError e(step, error, ErrorKind::Other);
+        logFailure(e);
+        throw e;
+    }
 }
 
 void prepareEmbeddedFirebird() {
@@ -240,10 +254,6 @@ void prepareEmbeddedFirebird() {
     if (!QFileInfo::exists(root + QStringLiteral("/intl/fbintl.conf")) && QFileInfo::exists(systemConf))
         QFile::copy(systemConf, root + QStringLiteral("/intl/fbintl.conf"));
     qputenv("FIREBIRD", QFile::encodeName(root));
-}
-
-QString firebirdDriverName() {
-    return QStringLiteral("TVFB");
 }
 
 } // namespace tolvex::db

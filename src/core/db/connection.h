@@ -71,7 +71,4 @@ void prepareEmbeddedFirebird();
 // Lock timeout of writing transactions in seconds (TOLVEX_LOCK_TIMEOUT, default 5).
 int lockTimeoutSeconds();
 
-// Name of the QtSql driver used for Firebird connections.
-QString firebirdDriverName();
-
 } // namespace tolvex::db

@@ -4,9 +4,10 @@
 
 namespace tolvex::db {
 
-DbError::DbError(QString step, QString databaseText, ErrorKind kind, QString nativeCode)
+DbError::DbError(QString step, QString databaseText, ErrorKind kind, QString nativeCode, QString sql)
     : std::runtime_error((step + QLatin1Char('\n') + databaseText).toStdString()), m_step(std::move(step)),
-      m_databaseText(std::move(databaseText)), m_kind(kind), m_nativeCode(std::move(nativeCode)) {}
+      m_databaseText(std::move(databaseText)), m_kind(kind), m_nativeCode(std::move(nativeCode)),
+      m_sql(std::move(sql)) {}
 
 bool DbError::isTransient() const {
     return m_kind == ErrorKind::UpdateConflict || m_kind == ErrorKind::LockTimeout ||
@@ -19,6 +20,20 @@ QString DbError::message() const {
     if (m_step.isEmpty())
         return m_databaseText;
     return m_step + QLatin1Char('\r') + m_databaseText;
+}
+
+QString DbError::detail() const {
+    const QString c = cause();
+    return c.isEmpty() ? message() : message() + QLatin1Char('\r') + c;
+}
+
+QString DbError::cause() const {
+    QStringList lines;
+    if (!m_nativeCode.isEmpty())
+        lines << QStringLiteral("Fehlercode: ") + m_nativeCode;
+    if (!m_sql.isEmpty())
+        lines << QStringLiteral("Anweisung: ") + m_sql;
+    return lines.join(QLatin1Char('\r'));
 }
 
 namespace {
@@ -62,11 +77,9 @@ ErrorKind classify(const QSqlError& error, Dialect dialect) {
         return ErrorKind::Deadlock;
     if (hasCode(codes, {"335544721", "335544726", "335544741", "335544856", "335544648"}))
         return ErrorKind::ConnectionLost;
-    // QIBASE reports only the SQLCODE; -913 is deadlock / update conflict.
-    if (hasCode(codes, {"-913"}))
-        return ErrorKind::UpdateConflict;
-    if (hasCode(codes, {"-803"}))
-        return ErrorKind::UniqueViolation;
+    // the driver's own report of a connection that is gone (no status vector)
+    if (error.type() == QSqlError::ConnectionError)
+        return ErrorKind::ConnectionLost;
     return ErrorKind::Other;
 }
 

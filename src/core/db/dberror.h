@@ -21,25 +21,36 @@ enum class ErrorKind {
 };
 
 // A failure of one step of a database operation: the step's German text (for example
-// "Fehler beim Buchen der Stammdaten") and the database's own text.
+// "Fehler beim Buchen der Stammdaten"), the database's own text and code, and the text of the
+// statement that failed (empty where the failure was no statement, for example a connect).
 class DbError : public std::runtime_error {
 public:
-    DbError(QString step, QString databaseText, ErrorKind kind = ErrorKind::Other, QString nativeCode = {});
+    DbError(QString step, QString databaseText, ErrorKind kind = ErrorKind::Other, QString nativeCode = {},
+            QString sql = {});
 
     const QString& step() const { return m_step; }
     const QString& databaseText() const { return m_databaseText; }
     ErrorKind kind() const { return m_kind; }
     const QString& nativeCode() const { return m_nativeCode; }
+    const QString& sql() const { return m_sql; }
     // True for the kinds a whole transaction may be retried on.
     bool isTransient() const;
+    // True when the connection to the database is gone (the input was not at fault).
+    bool isConnectionLost() const { return m_kind == ErrorKind::ConnectionLost; }
     // Step text and database text, one per line.
     QString message() const;
+    // What message() leaves out: the native code and the statement, one per line ("\r" as line
+    // break, as message() writes it); empty when there is neither.
+    QString cause() const;
+    // Everything about the failure for a "Details" view: message() followed by cause().
+    QString detail() const;
 
 private:
     QString m_step;
     QString m_databaseText;
     ErrorKind m_kind;
     QString m_nativeCode;
+    QString m_sql;
 };
 
 // Classifies an error of a driver. Firebird errors carry the status-vector codes in

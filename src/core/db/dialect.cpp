@@ -16,19 +16,57 @@ QString firstRows(Dialect d, const QString& select, int n) {
     return select.trimmed() + QStringLiteral(" LIMIT ") + count;
 }
 
-QString ascNullsFirst(Dialect d, const QString& column) {
-    // MySQL sorts NULLs first in ascending order already and rejects "NULLS FIRST".
-    return d == Dialect::Firebird ? column + QStringLiteral(" ASC NULLS FIRST")
-                                  : column + QStringLiteral(" ASC");
-}
-
-QString descNullsLast(Dialect d, const QString& column) {
-    return d == Dialect::Firebird ? column + QStringLiteral(" DESC NULLS LAST")
-                                  : column + QStringLiteral(" DESC");
-}
-
 QString upper(Dialect, const QString& expression) {
     return QStringLiteral("UPPER(") + expression + QLatin1Char(')');
+}
+
+QString castToText(Dialect d, const QString& expression) {
+    // MySQL casts to CHAR only; Firebird wants a VARCHAR.
+    return QStringLiteral("CAST(") + expression +
+           (d == Dialect::Firebird ? QStringLiteral(" AS VARCHAR(40))") : QStringLiteral(" AS CHAR(40))"));
+}
+
+QString straightJoinSelect(Dialect d) {
+    return d == Dialect::MySql ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT ");
+}
+
+QString savepoint(Dialect, const QString& name) {
+    return QStringLiteral("SAVEPOINT ") + name;
+}
+
+QString rollbackToSavepoint(Dialect, const QString& name) {
+    return QStringLiteral("ROLLBACK TO SAVEPOINT ") + name;
+}
+
+QString releaseSavepoint(Dialect, const QString& name) {
+    return QStringLiteral("RELEASE SAVEPOINT ") + name;
+}
+
+bool keepsCursorOpen(Dialect d) {
+    return d == Dialect::Firebird;
+}
+
+QString pageOf(Dialect d, const QString& select, const QString& countParameter,
+               const QString& offsetParameter) {
+    if (d == Dialect::Firebird)
+        return select + QStringLiteral(" OFFSET :%1 ROWS FETCH NEXT :%2 ROWS ONLY")
+                            .arg(offsetParameter, countParameter);
+    return select + QStringLiteral(" LIMIT :%1 OFFSET :%2").arg(countParameter, offsetParameter);
+}
+
+QStringList beginReadSnapshot(Dialect d) {
+    if (d == Dialect::Firebird)
+        return {};
+    return {QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"),
+            QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY")};
+}
+
+QString commitReadSnapshot(Dialect d) {
+    return d == Dialect::Firebird ? QString() : QStringLiteral("COMMIT");
+}
+
+QString rollbackReadSnapshot(Dialect d) {
+    return d == Dialect::Firebird ? QString() : QStringLiteral("ROLLBACK");
 }
 
 } // namespace tolvex::db::dialect

@@ -3,6 +3,7 @@
 #include "dberror.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tolvex::db::dialect {
 
@@ -10,11 +11,33 @@ namespace tolvex::db::dialect {
 QString lockRows(Dialect d);
 // "SELECT FIRST n ..." vs "... LIMIT n": wraps a plain "SELECT ..." text.
 QString firstRows(Dialect d, const QString& select, int n);
-// ORDER BY term that puts NULLs first in ascending order on both engines.
-QString ascNullsFirst(Dialect d, const QString& column);
-// ORDER BY term that puts NULLs last in descending order on both engines.
-QString descNullsLast(Dialect d, const QString& column);
 // Expression for the upper-cased value of a column (for case-insensitive search).
 QString upper(Dialect d, const QString& expression);
+// A number or date column as text of up to 40 characters, for a LIKE over its digits.
+QString castToText(Dialect d, const QString& expression);
+
+// The select keyword of a join that must be read in the order written (the first table
+// drives): MariaDB's "SELECT STRAIGHT_JOIN "; Firebird follows an outer join's order anyway.
+QString straightJoinSelect(Dialect d);
+
+// Statements of a named savepoint inside an open transaction (the same text on both engines).
+QString savepoint(Dialect d, const QString& name);
+QString rollbackToSavepoint(Dialect d, const QString& name);
+QString releaseSavepoint(Dialect d, const QString& name);
+
+// Paging of a long result: true when a forward-only cursor may stay open between pages
+// (Firebird fetches from the server as the rows are read); false when the client would read
+// the whole result at once (MySQL), so each page is a statement of its own (pageOf()).
+bool keepsCursorOpen(Dialect d);
+// The page of `select` of at most :<countParameter> rows after :<offsetParameter> rows.
+QString pageOf(Dialect d, const QString& select, const QString& countParameter,
+               const QString& offsetParameter);
+
+// One read-only snapshot over several statements without locks: the statements that start
+// it, and the ones that end it. Empty on Firebird, whose driver reads every SELECT outside an
+// explicit transaction in its own read-only transaction.
+QStringList beginReadSnapshot(Dialect d);
+QString commitReadSnapshot(Dialect d);
+QString rollbackReadSnapshot(Dialect d);
 
 } // namespace tolvex::db::dialect

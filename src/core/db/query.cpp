@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include "log.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QThread>
@@ -27,7 +29,7 @@ Query& Query::bind(const QString& name, const QVariant& value) {
             m_step,
             QStringLiteral("Der Text \"%1\" enthält Zeichen, die die Datenbank nicht speichern kann.")
                 .arg(value.toString()),
-            ErrorKind::Refused);
+            ErrorKind::Refused, {}, m_sql);
     }
     m_query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
     return *this;
@@ -47,10 +49,11 @@ Query& Query::exec(const QString& sql) {
 Query& Query::expectOneRow() {
     const int n = m_query.numRowsAffected();
     if (n != 1) {
-        throw DbError(
-            m_step,
-            QStringLiteral("Erwartet wurde genau ein geänderter Datensatz, betroffen waren %1.").arg(n),
-            ErrorKind::NoRow);
+        DbError e(m_step,
+                  QStringLiteral("Erwartet wurde genau ein geänderter Datensatz, betroffen waren %1.").arg(n),
+                  ErrorKind::NoRow, {}, m_sql);
+        logFailure(e);
+        throw e;
     }
     return *this;
 }
@@ -83,19 +86,31 @@ QVariant Query::scalar(const QVariant& fallback) {
 }
 
 void Query::fail(const QSqlError& error) const {
-    const Dialect d = m_connection->dialect();
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    throw DbError(m_step, text.trimmed(), classify(error, d), error.nativeErrorCode());
+    // QtSql refuses a statement on a closed connection without an error of its own.
+    if (error.type() == QSqlError::NoError && !m_connection->isOpen()) {
+        const QSqlError closed(QStringLiteral("Keine Verbindung zur Datenbank"), {},
+                               QSqlError::ConnectionError);
+        throw statementFailure(m_step, m_sql, closed, m_connection->dialect());
+    }
+    throw statementFailure(m_step, m_sql, error, m_connection->dialect(),
+                           m_secret ? QVariantList() : m_query.boundValues());
 }
 
+namespace {
+
+// A failed start or end of a transaction: there is no statement text.
+DbError transactionFailure(const QString& step, const QSqlError& e, Dialect dialect) {
+    DbError error(step, e.text(), classify(e, dialect), e.nativeErrorCode());
+    logFailure(error, e.driverText());
+    return error;
+}
+
+} // namespace
+
 Transaction::Transaction(const Connection& connection, QString step)
-    : m_db(connection.database()), m_step(std::move(step)) {
-    if (!m_db.transaction()) {
-        const QSqlError e = m_db.lastError();
-        throw DbError(m_step, e.text(), classify(e, connection.dialect()), e.nativeErrorCode());
-    }
+    : m_db(connection.database()), m_step(std::move(step)), m_dialect(connection.dialect()) {
+    if (!m_db.transaction())
+        throw transactionFailure(m_step, m_db.lastError(), m_dialect);
     m_active = true;
 }
 
@@ -111,9 +126,7 @@ void Transaction::commit() {
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();
         m_db.rollback();
-        const Dialect d = m_db.driverName() == QLatin1String("QMYSQL") ? Dialect::MySql : Dialect::Firebird;
-        throw DbError(QStringLiteral("Fehler beim Abschließen der Transaktion"), e.text(), classify(e, d),
-                      e.nativeErrorCode());
+        throw transactionFailure(QStringLiteral("Fehler beim Abschließen der Transaktion"), e, m_dialect);
     }
 }
 

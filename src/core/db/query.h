@@ -29,6 +29,12 @@ public:
     Query& exec(const QString& sql);
     // For statements that must hit exactly one row (UPDATE/DELETE): throws NoRow otherwise.
     Query& expectOneRow();
+    // The bound values are secrets (passwords, their hashes): a failure never logs them, not
+    // even at debug level.
+    Query& secret() {
+        m_secret = true;
+        return *this;
+    }
 
     bool next() { return m_query.next(); }
     QVariant value(const QString& column) const { return m_query.value(column); }
@@ -54,6 +60,7 @@ private:
     QString m_step;
     QSqlQuery m_query;
     QString m_sql;
+    bool m_secret = false;
 };
 
 // Explicit transaction; rolls back in the destructor unless committed.
@@ -72,6 +79,7 @@ public:
 private:
     QSqlDatabase m_db;
     QString m_step;
+    Dialect m_dialect;
     bool m_active = false;
 };
 

@@ -1,6 +1,7 @@
 #include "master.h"
 
 #include "db/dialect.h"
+#include "db/log.h"
 #include "db/query.h"
 #include "db/schema.h"
 #include "settings/messages.h"
@@ -81,7 +82,9 @@ void addLocationType(const db::Connection& lager, const QString& typ) {
                 .exec();
         }
         t.commit();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // the location is saved; its type only misses from the choice list of types
+        db::logHandled(e, "location type not added to the list of types");
     }
 }
 
@@ -284,12 +287,9 @@ Statement filterStatement(db::Dialect dialect, const MasterFilter& filter) {
     const QString field = QStringLiteral("L.") + column->name;
 
     if (filter.mode == SearchMode::FilterTeilstring) {
-        QString expression = field;
-        if (column->type != FieldType::Text)
-            expression = QStringLiteral("CAST(%1 AS %2(40))")
-                             .arg(field, dialect == db::Dialect::Firebird ? QStringLiteral("VARCHAR")
-                                                                          : QStringLiteral("CHAR"));
-        return {select + QStringLiteral("UPPER(") + expression + QStringLiteral(") LIKE UPPER(:P1)") + order,
+        const QString expression =
+            column->type == FieldType::Text ? field : db::dialect::castToText(dialect, field);
+        return {select + db::dialect::upper(dialect, expression) + QStringLiteral(" LIKE UPPER(:P1)") + order,
                 {{QStringLiteral("P1"), QStringLiteral("%") + filter.text + QStringLiteral("%")}}};
     }
 
@@ -441,10 +441,6 @@ int LocationMasterModel::columnOf(const QString& name) const {
         if (cols.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
-}
-
-FieldType LocationMasterModel::columnType(int column) const {
-    return masterColumns().value(column).type;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -124,7 +124,6 @@ public:
     int find(const LocationRef& ref) const;
     // Column index of a field name, or -1.
     int columnOf(const QString& name) const;
-    FieldType columnType(int column) const;
 
 private:
     QList<QVariantList> m_rows;

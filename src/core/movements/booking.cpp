@@ -61,8 +61,18 @@ std::optional<Result> checkCustomer(app::Session& session, app::Asker& asker, co
                     .bind(QStringLiteral("P1"), kundennummer)
                     .exec();
                 exists = q.next() && q.value(0).toInt() > 0;
-            } catch (const db::DbError&) {
-                exists = false;
+            } catch (const db::DbError& e) {
+                // The number may be right: a failed lookup is the database's failure, never the
+                // input's. Nothing is written.
+                Result failed;
+                failed.status = Status::Failed;
+                failed.focus = Field::Kundennummer;
+                failed.message =
+                    e.isConnectionLost()
+                        ? cat().text(msgkey::KundenKeineVerbindung) + e.nativeCode()
+                        : cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText();
+                failed.detail = e.detail();
+                return failed;
             }
         }
         if (!exists)
@@ -109,12 +119,13 @@ QString failureDetail(const std::exception_ptr& e) {
     try {
         std::rethrow_exception(e);
     } catch (const db::DbError& d) {
-        return d.message();
+        return d.detail();
     } catch (const std::exception& x) {
         return QString::fromLocal8Bit(x.what());
     } catch (...) {
+        // Nothing of ours throws anything else; the booking's summary message stands alone.
+        return QStringLiteral("Unbekannter Fehler");
     }
-    return {};
 }
 
 } // namespace tolvex::movements

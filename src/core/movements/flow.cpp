@@ -2,6 +2,7 @@
 
 #include "articles/histories.h"
 #include "articles/switchoff.h"
+#include "db/log.h"
 #include "locations/choicelist.h"
 #include "settings/messages.h"
 
@@ -90,7 +91,9 @@ ArticleDefaults articleDefaults(const db::Connection& lager, const QString& arti
             a.vkEuro = q.number(QStringLiteral("VK_EURO"));
             a.lagerbestand = q.number(QStringLiteral("LAGERBESTAND"));
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // the entry starts without the article's defaults; the booking reads the article under its lock
+        db::logHandled(e, "article defaults for the entry not read");
     }
     return a;
 }

@@ -219,8 +219,8 @@ StornoResult stornieren(const db::Connection& lager, locations::ReleasePolicy po
         result.movement = newestMovement(lager, artikelnummer);
     } catch (const db::DbError& e) {
         result.outcome = StornoOutcome::Failed;
-        result.detail = e.message();
-        asker.error(cat().text(msg::StornoFehler));
+        result.detail = e.detail();
+        asker.failure(cat().text(msg::StornoFehler), result.detail);
         return result;
     }
     if (!result.movement) {
@@ -254,8 +254,8 @@ StornoResult stornieren(const db::Connection& lager, locations::ReleasePolicy po
         }
     } catch (const db::DbError& e) {
         result.outcome = StornoOutcome::Failed;
-        result.detail = e.message();
-        asker.error(cat().text(msg::StornoFehler));
+        result.detail = e.detail();
+        asker.failure(cat().text(msg::StornoFehler), result.detail);
         return result;
     }
     result.outcome = StornoOutcome::Reversed;

@@ -3,15 +3,12 @@
 #include "app/numbers.h"
 #include "choices.h"
 #include "db/dialect.h"
+#include "db/log.h"
 #include "flow.h"
 #include "locations/choicelist.h"
 #include "locations/stockrule.h"
 #include "settings/messages.h"
 #include "stock/ledger.h"
-
-#include <QDebug>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace tolvex::movements {
 
@@ -273,7 +270,7 @@ MainLocationReturn returnToMainLocations(app::Session& session, app::Asker& aske
         out.skipped = posted.skipped;
     } catch (const db::DbError& e) {
         out.status = MainLocationReturn::Status::Failed;
-        out.detail = e.message();
+        out.detail = e.detail();
         return out;
     }
 
@@ -281,8 +278,8 @@ MainLocationReturn returnToMainLocations(app::Session& session, app::Asker& aske
         out.rowsCleared = locations::clearEmptyRows(conn, policy, location);
     } catch (const db::DbError& e) {
         // The stock has moved and is committed; rows left at 0 are removed by the next clean-up.
-        qWarning().noquote() << e.message();
-        out.detail = e.message();
+        db::logHandled(e, "rows left at 0 stay until the next clean-up");
+        out.detail = e.detail();
     }
     if (!out.skipped.isEmpty())
         out.message =

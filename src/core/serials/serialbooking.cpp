@@ -3,6 +3,7 @@
 #include "app/numbers.h"
 #include "app/systemsettings.h"
 #include "db/dialect.h"
+#include "db/log.h"
 #include "db/query.h"
 #include "locations/locationtext.h"
 #include "settings/messages.h"
@@ -245,7 +246,8 @@ void StockNumbersModel::load(const db::Connection& lager, const QString& artikel
     m_rows.clear();
     try {
         m_rows = numbersInStock(lager, artikelnummer);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "the grid of numbers in stock stays empty");
     }
     endResetModel();
 }

@@ -1,6 +1,7 @@
 #include "serialtables.h"
 
 #include "app/numbers.h"
+#include "db/dialect.h"
 #include "db/names.h"
 #include "db/query.h"
 #include "settings/messages.h"
@@ -168,12 +169,9 @@ SerialStatement serialStatement(SerialView view, ArticleMode mode, const QString
         const QString field = columns.at(at);
         const db::ColumnDef* def = tableDef(view).column(field);
         if (filter->partial) {
-            QString expr = field;
-            if (!def->isText())
-                expr = dialect == db::Dialect::Firebird
-                           ? QStringLiteral("CAST(") + field + QStringLiteral(" AS VARCHAR(40))")
-                           : QStringLiteral("CAST(") + field + QStringLiteral(" AS CHAR)");
-            where << QStringLiteral("(UPPER(") + expr + QStringLiteral(") LIKE UPPER(:P1))");
+            const QString expr = def->isText() ? field : db::dialect::castToText(dialect, field);
+            where << QStringLiteral("(") + db::dialect::upper(dialect, expr) +
+                         QStringLiteral(" LIKE UPPER(:P1))");
             st.params << qMakePair(QStringLiteral("P1"),
                                    QVariant(QLatin1Char('%') + filter->term + QLatin1Char('%')));
         } else {

@@ -1,6 +1,7 @@
 #include "password.h"
 
 #include "db/dberror.h"
+#include "db/log.h"
 #include "db/names.h"
 #include "db/query.h"
 
@@ -109,13 +110,15 @@ bool checkSettingsPassword(const db::Connection& connection, const QString& tabl
                 db::Query u(connection, step);
                 u.prepare(QStringLiteral("UPDATE ") + table +
                           QStringLiteral(" SET BEZEICHNUNG_P = :P1 WHERE BEZEICHNUNG_P = :P2"))
+                    .secret()
                     .bind(QStringLiteral("P1"), hashPassword(entered))
                     .bind(QStringLiteral("P2"), stored)
                     .exec();
                 t.commit();
             });
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
             // The entry was right; the hash is written at the next check.
+            db::logHandled(e, "the stored password is replaced by its hash at the next check");
         }
     }
     return true;
@@ -128,6 +131,7 @@ void storeSettingsPassword(const db::Connection& connection, const QString& tabl
         db::Transaction t(connection);
         db::Query u(connection, QStringLiteral("Fehler beim Speichern des Paßwortes"));
         u.prepare(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BEZEICHNUNG_P = :P1"))
+            .secret()
             .bind(QStringLiteral("P1"),
                   hash.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(hash))
             .exec();

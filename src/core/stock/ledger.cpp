@@ -66,7 +66,9 @@ void checkColumnName(const QString& column) {
                           QStringLiteral("Unzulässiger Spaltenname: ") + column, db::ErrorKind::Refused);
 }
 
-void savepoint(const db::Connection& conn, const QString& statement) {
+const QString kSavepoint = QStringLiteral("BUCHUNG");
+
+void run(const db::Connection& conn, const QString& statement) {
     db::Query q(conn, QStringLiteral("Savepoint"));
     q.exec(statement);
 }
@@ -216,22 +218,22 @@ Posted Ledger::attempt(QList<Posting> postings, const PostOptions& options, cons
         // Each article behind a savepoint: a failing one is undone alone.
         out.uhrzeit = timeText(QTime::currentTime());
         for (Posting& p : postings) {
-            savepoint(m_conn, QStringLiteral("SAVEPOINT BUCHUNG"));
+            run(m_conn, db::dialect::savepoint(m_conn.dialect(), kSavepoint));
             try {
                 LockedArticle l = lock(p);
                 lockRows(p, l);
                 if (p.underLock && !p.underLock(m_conn, l, own, p)) {
-                    savepoint(m_conn, QStringLiteral("RELEASE SAVEPOINT BUCHUNG"));
+                    run(m_conn, db::dialect::releaseSavepoint(m_conn.dialect(), kSavepoint));
                     out.skipped << p.artikelnummer;
                     continue;
                 }
                 write(p, l, options, release, out.uhrzeit, out);
-                savepoint(m_conn, QStringLiteral("RELEASE SAVEPOINT BUCHUNG"));
+                run(m_conn, db::dialect::releaseSavepoint(m_conn.dialect(), kSavepoint));
             } catch (const db::DbError& e) {
                 if (e.isTransient())
                     throw;
-                savepoint(m_conn, QStringLiteral("ROLLBACK TO SAVEPOINT BUCHUNG"));
-                savepoint(m_conn, QStringLiteral("RELEASE SAVEPOINT BUCHUNG"));
+                run(m_conn, db::dialect::rollbackToSavepoint(m_conn.dialect(), kSavepoint));
+                run(m_conn, db::dialect::releaseSavepoint(m_conn.dialect(), kSavepoint));
                 out.booked.removeAll(p.artikelnummer);
                 out.totals.remove(p.artikelnummer);
                 out.skipped << p.artikelnummer;
