@@ -1,8 +1,9 @@
 #include "artikelhaltbarkeit.h"
 
+#include "currentarticle.h"
+
 #include "articles/articlelist.h"
 #include "dialogs.h"
-#include "hauptformular.h"
 #include "reports/catalogue.h"
 #include "reports/reportui.h"
 #include "reports/sessionreports.h"
@@ -17,8 +18,9 @@
 
 namespace tolvex::ui {
 
-ArtikelHaltbarkeitLeiste::ArtikelHaltbarkeitLeiste(HauptFormular& main, QWidget* parent)
-    : QWidget(parent), m_main(main) {
+ArtikelHaltbarkeitLeiste::ArtikelHaltbarkeitLeiste(app::Session& session, CurrentArticle& current,
+                                                   QWidget* parent)
+    : QWidget(parent), m_session(session), m_current(current) {
     setObjectName(QStringLiteral("PanelArtHaltbarkeit"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -46,12 +48,12 @@ ArtikelHaltbarkeitLeiste::ArtikelHaltbarkeitLeiste(HauptFormular& main, QWidget*
     connect(m_drucken, &QPushButton::clicked, this, [this] { drucken(); });
     connect(m_aus, &QPushButton::clicked, this, [this] { filterAus(); });
     // Any other re-reading of the list (another filter, a booking) may have replaced it.
-    connect(m_main.articleList(), &QAbstractItemModel::modelReset, this, [this] { updateState(); });
+    connect(m_current.list(), &QAbstractItemModel::modelReset, this, [this] { updateState(); });
     updateState();
 }
 
 bool ArtikelHaltbarkeitLeiste::isActive() const {
-    return !m_statement.isEmpty() && m_main.articleList()->statement() == m_statement;
+    return !m_statement.isEmpty() && m_current.list()->statement() == m_statement;
 }
 
 void ArtikelHaltbarkeitLeiste::updateState() {
@@ -62,18 +64,18 @@ void ArtikelHaltbarkeitLeiste::updateState() {
 }
 
 bool ArtikelHaltbarkeitLeiste::filtern() {
-    articles::ArticleListModel* list = m_main.articleList();
+    articles::ArticleListModel* list = m_current.list();
     m_statement = articles::shelfLifeFilter(m_datum->date(), 0).statement;
     const bool found = list->openShelfLifeFilter(m_datum->date());
     if (!found)
         m_statement.clear();
     updateState();
     if (found) {
-        m_main.articleGrid()->selectRow(0);
-        m_main.articleGrid()->setFocus();
+        m_current.select(0);
+        m_current.focusList();
     } else {
         if (list->rowCount() > 0)
-            m_main.articleGrid()->selectRow(0);
+            m_current.select(0);
         inform(this, settings::MessageCatalogue::builtIn().text(msgkey::ArtikelHaltbarkeitKeinErgebnis));
     }
     return found;
@@ -82,25 +84,24 @@ bool ArtikelHaltbarkeitLeiste::filtern() {
 void ArtikelHaltbarkeitLeiste::drucken() {
     if (!isActive())
         return;
-    const articles::ArticleListModel* list = m_main.articleList();
+    const articles::ArticleListModel* list = m_current.list();
     ReportUi frontend(this);
-    std::unique_ptr<reports::ReportControl> control =
-        reports::warehouseReportControl(m_main.session(), frontend);
+    std::unique_ptr<reports::ReportControl> control = reports::warehouseReportControl(m_session, frontend);
     reports::PrintJobSpec job;
     job.title = QStringLiteral("Artikel-Haltbarkeitsüberwachung");
     job.project = QStringLiteral("ART_HALTBAR.lst");
     job.data.statement = list->statement();
     job.data.params = reports::namedParams(list->statement(), list->boundValues());
     job.target = reports::Target::Printer;
-    job.extras.variables = reports::shelfLifeVariables(m_main.session());
+    job.extras.variables = reports::shelfLifeVariables(m_session);
     control->run(job);
 }
 
 void ArtikelHaltbarkeitLeiste::filterAus() {
     m_statement.clear();
-    m_main.articleList()->reload();
-    if (m_main.articleList()->rowCount() > 0)
-        m_main.articleGrid()->selectRow(0);
+    m_current.list()->reload();
+    if (m_current.list()->rowCount() > 0)
+        m_current.select(0);
     updateState();
 }
 

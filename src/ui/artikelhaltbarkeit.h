@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session.h"
 #include <QWidget>
 
 class QDateEdit;
@@ -8,7 +9,7 @@ class QPushButton;
 
 namespace tolvex::ui {
 
-class HauptFormular;
+class CurrentArticle;
 
 // Under the article list: "Art.&Haltbarkeit" with its date (preset to today) filters the list to
 // the articles in stock whose shelf-life date falls on or before the date plus the lead days of
@@ -16,7 +17,7 @@ class HauptFormular;
 // "Artikel-Haltbarkeitsüberwachung" and "&Filter aus" shows all articles again.
 class ArtikelHaltbarkeitLeiste : public QWidget {
 public:
-    ArtikelHaltbarkeitLeiste(HauptFormular& main, QWidget* parent = nullptr);
+    ArtikelHaltbarkeitLeiste(app::Session& session, CurrentArticle& current, QWidget* parent = nullptr);
 
     // "Art.&Haltbarkeit": true when articles were found; otherwise the full list is back and
     // the catalogue's message is shown.
@@ -28,7 +29,8 @@ public:
 private:
     void updateState();
 
-    HauptFormular& m_main;
+    app::Session& m_session;
+    CurrentArticle& m_current;
     QPushButton* m_button = nullptr;
     QDateEdit* m_datum = nullptr;
     QLabel* m_aktiv = nullptr;

@@ -23,6 +23,8 @@ public:
     virtual articles::ArticleListModel* list() const = 0;
     // Makes the article in row `row` of list() the current one.
     virtual void select(int row) = 0;
+    // Puts the keyboard focus on the article list.
+    virtual void focusList() = 0;
 
 signals:
     // Another article became the current one.

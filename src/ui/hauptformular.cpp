@@ -39,6 +39,7 @@ public:
         m_main.articleGrid()->selectRow(row);
         m_main.articleGrid()->scrollTo(m_main.articleList()->index(row, 0));
     }
+    void focusList() override { m_main.articleGrid()->setFocus(); }
 
 private:
     HauptFormular& m_main;
@@ -104,7 +105,7 @@ void HauptFormular::buildPages() {
     m_articleList = new articles::ArticleListModel(m_session, this);
     m_gridStammdaten->setModel(m_articleList);
     // "Art.&Haltbarkeit" with its date under the list.
-    layout->addWidget(new ArtikelHaltbarkeitLeiste(*this, tabelle));
+    layout->addWidget(new ArtikelHaltbarkeitLeiste(m_session, *m_current, tabelle));
     connect(m_gridStammdaten->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateStatus(); });
 
