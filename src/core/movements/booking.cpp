@@ -115,6 +115,46 @@ QString failureMessage(Kind kind) {
     return cat().text(msgkey::WarenumbuchungStorniert);
 }
 
+stock::Posting stockPosting(stock::JournalKind kind, const QString& artikelnummer, const QDate& datum,
+                            double menge, const locations::LocationRef& ref, const QString& sachbearbeiter,
+                            const Remarks& bemerkungen, const QString& kundennummer, const QString& nummer) {
+    const bool receipt = kind == stock::JournalKind::Receipt;
+    stock::Posting posting;
+    posting.artikelnummer = artikelnummer;
+    posting.changes << (receipt
+                            ? locations::StockChange::receipt(artikelnummer, ref.lager, ref.ort, menge, datum)
+                            : locations::StockChange::issue(artikelnummer, ref.lager, ref.ort, menge, datum));
+    posting.stamp = receipt ? stock::DateStamp::Receipt : stock::DateStamp::Issue;
+    posting.stampDate = datum;
+    stock::StockJournalRow row;
+    row.kind = kind;
+    row.artikelnummer = artikelnummer;
+    row.datum = datum;
+    row.menge = menge;
+    row.lager = ref.lager;
+    row.ort = ref.ort;
+    row.sachbearbeiter = sachbearbeiter;
+    row.bemerkungen = bemerkungen;
+    row.kundennummer = kundennummer;
+    row.nummer = nummer;
+    posting.journal << row;
+    return posting;
+}
+
+Result postBooking(app::Session& session, app::Asker& asker, const stock::Posting& posting,
+                   const FlowOptions& options, const OwnAnswers& own) {
+    stock::Ledger ledger(session.lager(), locations::releasePolicy(session.settings()), &session.changes());
+    stock::PostOptions post;
+    post.stepHook = options.stepHook;
+    post.attempts = options.attempts;
+    const stock::Posted posted = ledger.post(asker, {posting}, post, own);
+    Result r;
+    r.datum = posting.stampDate;
+    r.uhrzeit = posted.uhrzeit;
+    r.newTotal = posted.totalOf(posting.artikelnummer);
+    return r;
+}
+
 QString failureDetail(const std::exception_ptr& e) {
     try {
         std::rethrow_exception(e);

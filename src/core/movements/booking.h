@@ -115,6 +115,17 @@ QStringList clerkNames(const app::SettingsRow& alsystem);
 // The summary message of a failed booking.
 QString failureMessage(Kind kind);
 
+// The posting of a receipt or an issue at one location: the row's change, the date it stamps and
+// the journal row from the tab's entries (price and supplier are the caller's).
+stock::Posting stockPosting(stock::JournalKind kind, const QString& artikelnummer, const QDate& datum,
+                            double menge, const locations::LocationRef& ref, const QString& sachbearbeiter,
+                            const Remarks& bemerkungen, const QString& kundennummer, const QString& nummer);
+
+// Posts a booking's posting through the stock ledger of the session (its release policy, its
+// announcement) and gives the result of the booked journal row.
+Result postBooking(app::Session& session, app::Asker& asker, const stock::Posting& posting,
+                   const FlowOptions& options, const OwnAnswers& own = {});
+
 // Text of the step a booking failed in, with the database's text.
 QString failureDetail(const std::exception_ptr& e);
 

@@ -106,10 +106,7 @@ std::optional<Result> checkIssueImpl(app::Session& session, app::Asker& asker, I
 Result runIssueTransaction(app::Session& session, app::Asker& asker, const IssueInput& input, double menge,
                            const locations::LocationRef& ref, OwnAnswers& own, const FlowOptions& options) {
     const db::Connection& conn = session.lager();
-    const locations::ReleasePolicy policy = locations::releasePolicy(session.settings());
     const bool withSerials = serialsOn(session);
-    const locations::StockChange change =
-        locations::StockChange::issue(input.artikelnummer, ref.lager, ref.ort, menge, input.datum);
     const app::Question totalQuestion{cat().text(msgkey::BestandSinktUnterNull), {}};
     const app::Question locationQuestion{cat().text(msgkey::LagerortbestandUnterNullWarenausgang), {}};
 
@@ -122,24 +119,11 @@ Result runIssueTransaction(app::Session& session, app::Asker& asker, const Issue
             own.insert(NegativeLocation, true);
         }
     }
-    stock::Posting posting;
-    posting.artikelnummer = input.artikelnummer;
-    posting.changes << change;
-    posting.stamp = stock::DateStamp::Issue;
-    posting.stampDate = input.datum;
-    stock::StockJournalRow row;
-    row.kind = stock::JournalKind::Issue;
-    row.artikelnummer = input.artikelnummer;
-    row.datum = input.datum;
-    row.menge = menge;
-    row.lager = ref.lager;
-    row.ort = ref.ort;
-    row.sachbearbeiter = input.sachbearbeiter;
-    row.bemerkungen = input.bemerkungen;
-    row.kundennummer = input.kundennummer;
-    row.nummer = input.nummer;
-    row.preis = app::parseGermanPrice(input.preis).value_or(0);
-    posting.journal << row;
+    stock::Posting posting =
+        stockPosting(stock::JournalKind::Issue, input.artikelnummer, input.datum, menge, ref,
+                     input.sachbearbeiter, input.bemerkungen, input.kundennummer, input.nummer);
+    std::get<stock::StockJournalRow>(posting.journal[0]).preis =
+        app::parseGermanPrice(input.preis).value_or(0);
     if (withSerials)
         posting.serialIssue = stock::SerialIssue{input.artikelnummer, input.datum,        {},
                                                  input.bemerkungen,   input.kundennummer, input.serien};
@@ -166,13 +150,7 @@ Result runIssueTransaction(app::Session& session, app::Asker& asker, const Issue
         return true;
     };
 
-    stock::Ledger ledger(conn, policy, &session.changes());
-    const stock::Posted posted = ledger.post(asker, {posting}, {options.stepHook, options.attempts}, own);
-    Result r;
-    r.datum = input.datum;
-    r.uhrzeit = posted.uhrzeit;
-    r.newTotal = posted.totalOf(input.artikelnummer);
-    return r;
+    return postBooking(session, asker, posting, options, own);
 }
 
 } // namespace

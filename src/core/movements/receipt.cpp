@@ -47,24 +47,10 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
     const locations::ProposalMode mode = locations::proposalMode(session.settings());
     const PriceMode prices = priceMode(session.settings());
 
-    stock::Posting posting;
-    posting.artikelnummer = input.artikelnummer;
-    posting.changes << locations::StockChange::receipt(input.artikelnummer, plan.ref.lager, plan.ref.ort,
-                                                       plan.menge, input.datum);
-    posting.stamp = stock::DateStamp::Receipt;
-    posting.stampDate = input.datum;
-    stock::StockJournalRow row;
-    row.kind = stock::JournalKind::Receipt;
-    row.artikelnummer = input.artikelnummer;
-    row.datum = input.datum;
-    row.menge = plan.menge;
-    row.lager = plan.ref.lager;
-    row.ort = plan.ref.ort;
-    row.sachbearbeiter = input.sachbearbeiter;
-    row.bemerkungen = input.bemerkungen;
-    row.kundennummer = input.kundennummer;
-    row.nummer = input.nummer;
-    row.preis = prices != PriceMode::None ? plan.preis : 0.0;
+    stock::Posting posting =
+        stockPosting(stock::JournalKind::Receipt, input.artikelnummer, input.datum, plan.menge, plan.ref,
+                     input.sachbearbeiter, input.bemerkungen, input.kundennummer, input.nummer);
+    std::get<stock::StockJournalRow>(posting.journal[0]).preis = prices != PriceMode::None ? plan.preis : 0.0;
     if (serialsOn(session))
         posting.serialReceipt =
             stock::SerialReceipt{input.artikelnummer, input.datum,       {},          plan.ref.lager,
@@ -72,8 +58,8 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
 
     // Under the locks: the location must still be offered and hold the quantity; the order
     // quantity and the price are computed from the locked article.
-    posting.underLock = [&, row](const db::Connection& conn, const stock::LockedArticle& locked,
-                                 const OwnAnswers&, stock::Posting& p) mutable {
+    posting.underLock = [&](const db::Connection& conn, const stock::LockedArticle& locked, const OwnAnswers&,
+                            stock::Posting& p) {
         const ArticleRow& article = locked.article;
         const MasterRow master = readMaster(conn, plan.ref, true);
         if (!receiptListOffers(conn, mode, {article.erfordLager, article.erfordLagerorttyp}, plan.ref,
@@ -109,9 +95,9 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
             if (secondPrice > 0)
                 p.columns << stock::ArticleColumn{QStringLiteral("EK_2W"), secondPrice};
         }
+        auto& row = std::get<stock::StockJournalRow>(p.journal[0]);
         row.lieferantNr = article.lieferantNr;
         row.lieferantName1 = article.lieferantName1;
-        p.journal << row;
         return true;
     };
     if (plan.withComponents) {
@@ -128,13 +114,7 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
         };
     }
 
-    stock::Ledger ledger(session.lager(), locations::releasePolicy(session.settings()), &session.changes());
-    const stock::Posted posted = ledger.post(asker, {posting}, {options.stepHook, options.attempts});
-    Result r;
-    r.datum = input.datum;
-    r.uhrzeit = posted.uhrzeit;
-    r.newTotal = posted.totalOf(input.artikelnummer);
-    return r;
+    return postBooking(session, asker, posting, options);
 }
 
 } // namespace

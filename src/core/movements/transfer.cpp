@@ -50,7 +50,6 @@ QString bareEntry(const QString& entry) {
 Result runTransferTransaction(app::Session& session, app::Asker& asker, const TransferInput& input,
                               double menge, const locations::LocationRef& von,
                               const locations::LocationRef& nach, const FlowOptions& options) {
-    const locations::ReleasePolicy policy = locations::releasePolicy(session.settings());
     const locations::ProposalMode mode = locations::proposalMode(session.settings());
     const locations::StockChange target =
         locations::StockChange::transferTarget(input.artikelnummer, nach.lager, nach.ort, menge, input.datum);
@@ -87,13 +86,7 @@ Result runTransferTransaction(app::Session& session, app::Asker& asker, const Tr
         return true;
     };
 
-    stock::Ledger ledger(session.lager(), policy, &session.changes());
-    const stock::Posted posted = ledger.post(asker, {posting}, {options.stepHook, options.attempts});
-    Result r;
-    r.datum = input.datum;
-    r.uhrzeit = posted.uhrzeit;
-    r.newTotal = posted.totalOf(input.artikelnummer);
-    return r;
+    return postBooking(session, asker, posting, options);
 }
 
 } // namespace
