@@ -289,8 +289,12 @@ int runHauptlagerort(Context& ctx) {
         return Failed;
     }
     const MainLocationReturn r = returnToMainLocations(ctx.session(), ctx.asker(), *ref);
-    if (!r.message.isEmpty())
+    if (r.status == MainLocationReturn::Status::Failed) {
+        ctx.message(failureMessage(Kind::Transfer));
+        ctx.message(r.detail);
+    } else if (!r.message.isEmpty()) {
         ctx.message(r.message);
+    }
     for (const QString& a : r.booked)
         ctx.out() << cat().text(msgkey::CliZurueckgebucht).arg(a) << QLatin1Char('\n');
     switch (r.status) {

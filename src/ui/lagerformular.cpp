@@ -765,7 +765,9 @@ void LagerFormular::zumHauptlagerort() {
     try {
         const movements::MainLocationReturn r =
             movements::returnToMainLocations(m_session, asker, m_model->ref(row));
-        if (!r.message.isEmpty())
+        if (r.status == movements::MainLocationReturn::Status::Failed)
+            showError(this, movements::failureMessage(movements::Kind::Transfer), r.detail);
+        else if (!r.message.isEmpty())
             inform(this, r.message);
     } catch (const db::DbError& e) {
         showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);

@@ -52,11 +52,6 @@ template <class Undo> void undoAfterFailure(Undo&& undo, const char* what) {
     }
 }
 
-bool isPlainIdentifier(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-    return re.match(s).hasMatch();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

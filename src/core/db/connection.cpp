@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include "query.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,11 +30,6 @@ QString firebirdTarget(const ConnectionParams& p) {
     if (p.port > 0)
         t += QLatin1Char('/') + QString::number(p.port);
     return t + QLatin1Char(':') + p.database;
-}
-
-bool isPlainIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    return re.match(name).hasMatch();
 }
 
 QSqlDatabase addDatabase(const ConnectionParams& p, const QString& name) {

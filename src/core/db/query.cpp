@@ -1,5 +1,7 @@
 #include "query.h"
 
+#include <QRegularExpression>
+
 #include "log.h"
 
 #include <QDate>
@@ -8,6 +10,11 @@
 #include <algorithm>
 
 namespace tolvex::db {
+
+bool isPlainIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]{0,63}$"));
+    return re.match(name).hasMatch();
+}
 
 bool fitsLatin1(const QString& s) {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() <= 0xFF; });

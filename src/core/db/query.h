@@ -11,6 +11,10 @@ namespace tolvex::db {
 // Whether a text can be stored: texts go to the database as Latin-1, and a bound text with
 // other characters is refused before the statement runs.
 bool fitsLatin1(const QString& s);
+// A name that may stand in statement text unquoted (table, column, index, database): letters,
+// digits, "_" and "$", starting with a letter or "_", at most 64 characters. Names that do not pass
+// are refused before they reach any statement.
+bool isPlainIdentifier(const QString& name);
 
 // A statement with named parameters (":P1", ":ARTIKELNUMMER"), bound by name.
 // Every failure throws DbError carrying the step text given at construction.

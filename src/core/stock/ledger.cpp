@@ -4,7 +4,6 @@
 #include "locationrows.h"
 #include "settings/messages.h"
 
-#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -60,8 +59,7 @@ std::pair<QString, QDate*> stampOf(DateStamp stamp, ArticleRow& a) {
 
 // Article columns come from the program's constants; anything else is a programming error.
 void checkColumnName(const QString& column) {
-    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
-    if (!name.match(column).hasMatch())
+    if (!db::isPlainIdentifier(column))
         throw db::DbError(cat().text(msgkey::BuchungFehlerStammdaten),
                           QStringLiteral("Unzulässiger Spaltenname: ") + column, db::ErrorKind::Refused);
 }

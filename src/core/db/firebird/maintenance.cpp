@@ -10,15 +10,6 @@
 
 namespace tolvex::db::firebird {
 
-namespace {
-
-bool isPlainIdentifier(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
-    return re.match(s).hasMatch();
-}
-
-} // namespace
-
 void deactivateIndexes(const Connection& conn, DatabaseKind kind, const QStringList& tables,
                        const QString& step, QStringList* off) {
     for (const QString& table : tables) {
