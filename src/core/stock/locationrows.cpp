@@ -31,48 +31,36 @@ db::Query& bindKey(db::Query& q, const LocationKey& key) {
         .bind(QStringLiteral("P3"), key.ort);
 }
 
+// The date columns of a movement's kind and the fields of a row that mirror them.
 struct DateColumns {
     QString date;
     QString previous;
+    QDate LocationRow::*stored;
+    QDate LocationRow::*before;
 };
 
 DateColumns dateColumns(Movement m) {
     switch (m) {
     case Movement::Receipt:
-        return {QStringLiteral("EINGANGSDATUM"), QStringLiteral("VORLETZTES_EINGANGSDATUM")};
+        return {QStringLiteral("EINGANGSDATUM"), QStringLiteral("VORLETZTES_EINGANGSDATUM"),
+                &LocationRow::eingangsdatum, &LocationRow::vorletztesEingangsdatum};
     case Movement::Issue:
-        return {QStringLiteral("AUSGANGSDATUM"), QStringLiteral("VORLETZTES_AUSGANGSDATUM")};
+        return {QStringLiteral("AUSGANGSDATUM"), QStringLiteral("VORLETZTES_AUSGANGSDATUM"),
+                &LocationRow::ausgangsdatum, &LocationRow::vorletztesAusgangsdatum};
     case Movement::TransferSource:
     case Movement::TransferTarget:
         break;
     }
-    return {QStringLiteral("UMBUCHUNGSDATUM"), QStringLiteral("VORLETZTES_UMBUCHUNGSDATUM")};
+    return {QStringLiteral("UMBUCHUNGSDATUM"), QStringLiteral("VORLETZTES_UMBUCHUNGSDATUM"),
+            &LocationRow::umbuchungsdatum, &LocationRow::vorletztesUmbuchungsdatum};
 }
 
 QDate& storedDate(LocationRow& r, Movement m) {
-    switch (m) {
-    case Movement::Receipt:
-        return r.eingangsdatum;
-    case Movement::Issue:
-        return r.ausgangsdatum;
-    case Movement::TransferSource:
-    case Movement::TransferTarget:
-        break;
-    }
-    return r.umbuchungsdatum;
+    return r.*dateColumns(m).stored;
 }
 
 QDate& previousDate(LocationRow& r, Movement m) {
-    switch (m) {
-    case Movement::Receipt:
-        return r.vorletztesEingangsdatum;
-    case Movement::Issue:
-        return r.vorletztesAusgangsdatum;
-    case Movement::TransferSource:
-    case Movement::TransferTarget:
-        break;
-    }
-    return r.vorletztesUmbuchungsdatum;
+    return r.*dateColumns(m).before;
 }
 
 qsizetype indexOf(const QList<LocationRow>& rows, const LocationKey& key) {
