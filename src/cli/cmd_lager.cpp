@@ -1,6 +1,7 @@
 // Commands of the storage locations: the master, the generator, the article's location rows,
 // the choice lists.
 #include "cli.h"
+#include "stock/locationrows.h"
 
 #include "locations/choicelist.h"
 #include "locations/generator.h"
@@ -285,7 +286,7 @@ int runHauptlagerort(Context& ctx) {
         return Unanswered;
     }
     try {
-        setMainLocation(ctx.session().lager(), row->key, makeMain);
+        stock::setMainLocation(ctx.session().lager(), row->key, makeMain, &ctx.session().changes());
     } catch (const Refused& e) {
         return refused(ctx, e);
     }
@@ -310,7 +311,8 @@ int runIssueBlock(Context& ctx, bool block) {
         return Unanswered;
     }
     try {
-        setIssueBlock(ctx.session().lager(), {nr, ref.lager, ref.ort}, block);
+        stock::setIssueBlock(ctx.session().lager(), {nr, ref.lager, ref.ort}, block,
+                             &ctx.session().changes());
     } catch (const db::DbError& e) {
         if (e.kind() != db::ErrorKind::NoRow)
             throw;
@@ -324,7 +326,8 @@ int runNullbestaende(Context& ctx) {
     LocationRef ref;
     if (!masterRef(ctx, &ref))
         return Usage;
-    const int n = clearEmptyRows(ctx.session().lager(), releasePolicy(ctx.session().settings()), ref);
+    const int n = stock::clearEmptyRows(ctx.session().lager(), releasePolicy(ctx.session().settings()), ref,
+                                        &ctx.session().changes());
     ctx.out() << n << QLatin1Char('\n');
     return Done;
 }

@@ -1,4 +1,5 @@
 #include "artikellagerortewidget.h"
+#include "stock/locationrows.h"
 
 #include "dialogs.h"
 #include "settings/messages.h"
@@ -108,7 +109,7 @@ void ArtikelLagerorteWidget::hauptlagerort() {
     if (!askYesNo(this, cat().text(makeMain ? msg::HauptlagerortSetzen : msg::HauptlagerortEntfernen)))
         return;
     try {
-        setMainLocation(m_session.lager(), key, makeMain);
+        stock::setMainLocation(m_session.lager(), key, makeMain, &m_session.changes());
     } catch (const Refused& r) {
         showError(this, r.text());
     }
@@ -126,7 +127,7 @@ void ArtikelLagerorteWidget::sperrenEntsperren() {
     if (!askYesNo(this, cat().text(msg::LagerortSperrenEntsperren)))
         return;
     try {
-        setIssueBlock(m_session.lager(), key, block);
+        stock::setIssueBlock(m_session.lager(), key, block, &m_session.changes());
     } catch (const db::DbError& e) {
         showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }

@@ -446,8 +446,8 @@ void WarenbewegungenFormular::stornieren() {
 }
 
 void WarenbewegungenFormular::drucken() {
-    const analysis::HistoryPrint p =
-        analysis::historyPrint(m_state.report, m_state, currentArticle(), QDate::currentDate());
+    const analysis::HistoryPrint p = analysis::historyPrint(
+        m_state.report, m_state, currentArticle(), QDate::currentDate(), m_session.lager().dialect());
     auto empty = [this](Journal j) {
         analysis::LazyQueryModel* m = m_history->model(j);
         return m->rowCount() == 0 && !m->canFetchMore();

@@ -173,7 +173,7 @@ private Q_SLOTS:
         s.von = QDate(2020, 1, 1);
         test::addIssue(c(), JournalRow{kA, QDate(2024, 3, 3), QStringLiteral("a1"), 1});
         for (int report = 0; report < reportChoices().size(); ++report) {
-            const HistoryPrint p = historyPrint(report, s, kA, kToday);
+            const HistoryPrint p = historyPrint(report, s, kA, kToday, c().dialect());
             QVERIFY(!p.project.isEmpty());
             const QList<QPair<QString, Statement>> tables =
                 p.multiTable ? p.tables : QList<QPair<QString, Statement>>{{QString(), p.data}};
@@ -186,7 +186,7 @@ private Q_SLOTS:
             }
         }
         s.filter = TimeFilter::Aus;
-        const HistoryPrint grouped = historyPrint(1, s, kA, kToday);
+        const HistoryPrint grouped = historyPrint(1, s, kA, kToday, c().dialect());
         LazyQueryModel m;
         QVERIFY(m.setStatement(c(), grouped.data.sql, grouped.data.params));
         QCOMPARE(times(m), (QStringList{"e4", "e2", "e1", "e3", "e5"}));

@@ -399,7 +399,7 @@ QStringList reportChoices() {
 }
 
 HistoryPrint historyPrint(int report, const HistoryState& state, const QString& artikelnummer,
-                          const QDate& today) {
+                          const QDate& today, db::Dialect dialect) {
     const QString art = state.scope == Scope::Alle ? QString() : artikelnummer;
     const QStringList byRemark = {QStringLiteral("BEMERKUNG"), QStringLiteral("ARTIKELNUMMER"),
                                   QStringLiteral("LIEFERDATUM"), QStringLiteral("UHRZEIT")};
@@ -417,7 +417,8 @@ HistoryPrint historyPrint(int report, const HistoryState& state, const QString& 
                                   report == 0   ? QStringList()
                                   : report == 1 ? byRemark
                                                 : QStringList{QStringLiteral("LIEFERANTENNUMMER"),
-                                                              QStringLiteral("LIEFERANTENNAME1")});
+                                                              QStringLiteral("LIEFERANTENNAME1")},
+                                  dialect);
         p.emptyMessage = msg::KeineWareneingaengeZuDrucken;
         break;
     case 3:
@@ -425,23 +426,26 @@ HistoryPrint historyPrint(int report, const HistoryState& state, const QString& 
         p.druckName = QStringLiteral("Warenausgaenge");
         p.project = report == 3 ? QStringLiteral("Warenag.lst") : QStringLiteral("WarenagS.lst");
         p.journal = Journal::Ausgang;
-        p.data =
-            historyStatement(Journal::Ausgang, art, state, today, report == 3 ? QStringList() : byRemark);
+        p.data = historyStatement(Journal::Ausgang, art, state, today, report == 3 ? QStringList() : byRemark,
+                                  dialect);
         p.emptyMessage = msg::KeineWarenausgaengeZuDrucken;
         break;
     case 5:
         p.druckName = QStringLiteral("Warenumbuchungen");
         p.project = QStringLiteral("Warenub.lst");
         p.journal = Journal::Umbuch;
-        p.data = historyStatement(Journal::Umbuch, art, state, today);
+        p.data = historyStatement(Journal::Umbuch, art, state, today, {}, dialect);
         p.emptyMessage = msg::KeineWarenumbuchungenZuDrucken;
         break;
     case 6:
         p.project = QStringLiteral("Warbew.lst");
         p.multiTable = true;
-        p.tables << qMakePair(QStringLiteral("WE"), historyStatement(Journal::Eingang, art, state, today))
-                 << qMakePair(QStringLiteral("WA"), historyStatement(Journal::Ausgang, art, state, today))
-                 << qMakePair(QStringLiteral("WU"), historyStatement(Journal::Umbuch, art, state, today));
+        p.tables << qMakePair(QStringLiteral("WE"),
+                              historyStatement(Journal::Eingang, art, state, today, {}, dialect))
+                 << qMakePair(QStringLiteral("WA"),
+                              historyStatement(Journal::Ausgang, art, state, today, {}, dialect))
+                 << qMakePair(QStringLiteral("WU"),
+                              historyStatement(Journal::Umbuch, art, state, today, {}, dialect));
         p.emptyMessage = msg::KeineWarenbewegungenZuDrucken;
         break;
     default: {
@@ -453,7 +457,8 @@ HistoryPrint historyPrint(int report, const HistoryState& state, const QString& 
         p.journal = Journal::Ausgang;
         p.data = historyStatement(Journal::Ausgang, art, unfiltered, today,
                                   {QStringLiteral("KUNDENNUMMER"), QStringLiteral("ARTIKELNUMMER"),
-                                   QStringLiteral("LIEFERDATUM"), QStringLiteral("UHRZEIT")});
+                                   QStringLiteral("LIEFERDATUM"), QStringLiteral("UHRZEIT")},
+                                  dialect);
         p.emptyMessage = msg::KeineWarenausgaengeZuDrucken;
         break;
     }

@@ -97,8 +97,7 @@ QString sortTerms(Journal journal, SortOrder sort);
 // `dialect` of the connection that runs it: MariaDB is told to read the journal first (it would
 // otherwise read the article table first and sort the whole journal for the first screen).
 Statement historyStatement(Journal journal, const QString& artikelnummer, const HistoryState& state,
-                           const QDate& today, const QStringList& sortColumns = {},
-                           db::Dialect dialect = db::Dialect::Firebird);
+                           const QDate& today, const QStringList& sortColumns, db::Dialect dialect);
 
 // ---------------------------------------------------------------------------------------------
 // The movements at one storage location (page "Warenbewegungen" of the storage-locations window):
@@ -111,7 +110,7 @@ Journal journalOf(LocationMovements kind);
 // The kind's journal rows at the location, joined with their articles; ordered by article and
 // then newest first, as the location indexes of the journals read them.
 Statement locationMovementStatement(LocationMovements kind, int lager, const QString& lagerort,
-                                    db::Dialect dialect = db::Dialect::Firebird);
+                                    db::Dialect dialect);
 
 // Grid captions of the columns (journal columns from the settings' remark and number captions,
 // article columns as in the article list).
@@ -170,8 +169,9 @@ struct HistoryPrint {
     int emptyMessage = 0;
 };
 
-// The print of report choice `report` for the window's state.
+// The print of report choice `report` for the window's state; `dialect` of the connection that
+// runs its statements.
 HistoryPrint historyPrint(int report, const HistoryState& state, const QString& artikelnummer,
-                          const QDate& today);
+                          const QDate& today, db::Dialect dialect);
 
 } // namespace tolvex::analysis

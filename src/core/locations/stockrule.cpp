@@ -54,13 +54,6 @@ QList<LocationRow> readRows(const db::Connection& conn, const QString& step, con
     return rows;
 }
 
-qsizetype indexOf(const QList<LocationRow>& rows, const LocationKey& key) {
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows.at(i).key == key)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 QList<LocationRow> readLocationRows(const db::Connection& conn, const QString& step, const QString& artikel,
@@ -292,75 +285,6 @@ std::optional<LocationRef> mainLocation(const db::Connection& conn, const QStrin
     if (!q.next())
         return std::nullopt;
     return LocationRef{q.integer(QStringLiteral("LAGER")), q.text(QStringLiteral("LAGERORT"))};
-}
-
-void setMainLocation(const db::Connection& conn, const LocationKey& key, bool main) {
-    const QString step = cat().text(msg::HauptlagerortFehler);
-    try {
-        db::withRetry([&] {
-            db::Transaction t(conn);
-            const QList<LocationRow> rows = lockArticleRows(conn, key.artikelnummer);
-            if (indexOf(rows, key) < 0)
-                throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
-            if (main) {
-                db::Query clear(conn, step);
-                clear
-                    .prepare(
-                        QStringLiteral("UPDATE Lagerorte SET HAUPTLAGERORT = NULL WHERE :P1 = Artikelnummer"))
-                    .bind(QStringLiteral("P1"), key.artikelnummer)
-                    .exec();
-            }
-            db::Query set(conn, step);
-            set.prepare(
-                   QStringLiteral("UPDATE Lagerorte SET HAUPTLAGERORT = :P4 WHERE (ARTIKELNUMMER = :P1) and "
-                                  "(LAGER = :P2) and (LAGERORT = :P3)"))
-                .bind(QStringLiteral("P1"), key.artikelnummer)
-                .bind(QStringLiteral("P2"), key.lager)
-                .bind(QStringLiteral("P3"), key.ort)
-                .bind(QStringLiteral("P4"),
-                      main ? QVariant(QStringLiteral("J")) : QVariant(QMetaType(QMetaType::QString)))
-                .exec()
-                .expectOneRow();
-            t.commit();
-        });
-    } catch (const db::DbError&) {
-        throw Refused(step, Refused::Severity::Error);
-    }
-}
-
-void setIssueBlock(const db::Connection& conn, const LocationKey& key, bool blocked) {
-    db::withRetry([&] {
-        db::Transaction t(conn);
-        db::Query q(conn, kStepList);
-        q.prepare(
-             QStringLiteral("UPDATE Lagerorte SET GESPERRT = :P4 WHERE (ARTIKELNUMMER = :P1) and (LAGER = "
-                            ":P2) and (LAGERORT = :P3)"))
-            .bind(QStringLiteral("P1"), key.artikelnummer)
-            .bind(QStringLiteral("P2"), key.lager)
-            .bind(QStringLiteral("P3"), key.ort)
-            .bind(QStringLiteral("P4"),
-                  blocked ? QVariant(QStringLiteral("J")) : QVariant(QMetaType(QMetaType::QString)))
-            .exec()
-            .expectOneRow();
-        t.commit();
-    });
-}
-
-int clearEmptyRows(const db::Connection& conn, ReleasePolicy policy, const LocationRef& ref) {
-    if (policy == ReleasePolicy::Keep)
-        return 0;
-    return db::withRetry([&] {
-        db::Transaction t(conn);
-        db::Query q(conn, kStepList);
-        q.prepare(QStringLiteral("DELETE FROM Lagerorte WHERE  (LAGER = :P1) and (LAGERORT = :P2) and "
-                                 "LAGERORTBESTAND = 0"))
-            .bind(QStringLiteral("P1"), ref.lager)
-            .bind(QStringLiteral("P2"), ref.ort)
-            .exec();
-        const int n = q.rowsAffected();
-        t.commit();
-        return n;
-    });
 }
 
 } // namespace tolvex::locations

@@ -225,18 +225,8 @@ QString locationListTitle(const FreeStock& stock);
 // The article's main location: the first row with HAUPTLAGERORT "J", if any.
 std::optional<LocationRef> mainLocation(const db::Connection& conn, const QString& artikelnummer);
 
-// Makes the row the article's main location (clearing the mark of all its other rows first),
-// or removes the mark from it; one transaction that locks the article's rows. Throws
-// Refused (an error: "FEHLER - Der Hauptlagerort des Artikels konnte nicht entfernt/gesetzt
-// werden") when the row is gone or the database fails.
-void setMainLocation(const db::Connection& conn, const LocationKey& key, bool main);
-
-// Sets or clears the issue block of one row ("J" / empty); one transaction.
-void setIssueBlock(const db::Connection& conn, const LocationKey& key, bool blocked);
-
-// The zero-row clean-up of one location: deletes its rows with stock 0, unless the policy is
-// Keep. Returns the number of rows deleted. One transaction.
-int clearEmptyRows(const db::Connection& conn, ReleasePolicy policy, const LocationRef& ref);
+// The main-location mark, the issue block and the zero-row clean-up of rows are written by the
+// stock ledger (stock/locationrows.h).
 
 // ---------------------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "transfer.h"
+#include "stock/locationrows.h"
 
 #include "app/numbers.h"
 #include "choices.h"
@@ -268,7 +269,7 @@ MainLocationReturn returnToMainLocations(app::Session& session, app::Asker& aske
     }
 
     try {
-        out.rowsCleared = locations::clearEmptyRows(conn, policy, location);
+        out.rowsCleared = stock::clearEmptyRows(conn, policy, location, &session.changes());
     } catch (const db::DbError& e) {
         // The stock has moved and is committed; rows left at 0 are removed by the next clean-up.
         db::logHandled(e, "rows left at 0 stay until the next clean-up");

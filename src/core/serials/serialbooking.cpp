@@ -27,10 +27,6 @@ QString step() {
     return cat().text(msgkey::BuchungFehlerSeriennummern);
 }
 
-QString numberMessage(const QString& nummer, const char* tail) {
-    return cat().text(msgkey::SerienNummerAnfang) + nummer + cat().text(tail);
-}
-
 // The sum questions after the last row; "No" stops silently.
 std::optional<Result> askSum(app::Asker& asker, double sum, double menge) {
     QString text;
@@ -106,11 +102,11 @@ std::optional<Result> checkReceiptRows(const db::Connection& lager, app::Asker& 
         if (auto refused = stock::checkText(r.nummer, kNumberWidth, Field::SerieNummer, i))
             return refused;
         if (storedQuantity(lager, artikel, r.nummer, false))
-            return Result::refused(numberMessage(r.nummer, msgkey::SerienSchonVorhanden), Field::SerieNummer,
-                                   Severity::Error, i);
+            return Result::refused(stock::serialNumberMessage(r.nummer, msgkey::SerienSchonVorhanden),
+                                   Field::SerieNummer, Severity::Error, i);
         for (int j = 0; j < rows.size(); ++j)
             if (j != i && rows.at(j).nummer == r.nummer)
-                return Result::refused(numberMessage(r.nummer, msgkey::SerienMehrfachVorhanden),
+                return Result::refused(stock::serialNumberMessage(r.nummer, msgkey::SerienMehrfachVorhanden),
                                        Field::SerieNummer, Severity::Error, i);
         const auto q = rowQuantity(r.menge, i);
         if (const Result* refused = std::get_if<Result>(&q))

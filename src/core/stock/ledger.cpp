@@ -234,6 +234,7 @@ Posted Ledger::attempt(QList<Posting> postings, const PostOptions& options, cons
                 run(m_conn, db::dialect::releaseSavepoint(m_conn.dialect(), kSavepoint));
                 out.booked.removeAll(p.artikelnummer);
                 out.totals.remove(p.artikelnummer);
+                out.changes.articles.remove(p.artikelnummer);
                 out.skipped << p.artikelnummer;
             }
         }

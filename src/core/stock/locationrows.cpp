@@ -1,6 +1,9 @@
 #include "locationrows.h"
 
+#include "db/log.h"
 #include "db/query.h"
+#include "ledger.h"
+#include "locations/locationtext.h"
 #include "outcome.h"
 #include "settings/messages.h"
 
@@ -55,14 +58,6 @@ DateColumns dateColumns(Movement m) {
             &LocationRow::umbuchungsdatum, &LocationRow::vorletztesUmbuchungsdatum};
 }
 
-QDate& storedDate(LocationRow& r, Movement m) {
-    return r.*dateColumns(m).stored;
-}
-
-QDate& previousDate(LocationRow& r, Movement m) {
-    return r.*dateColumns(m).before;
-}
-
 qsizetype indexOf(const QList<LocationRow>& rows, const LocationKey& key) {
     for (qsizetype i = 0; i < rows.size(); ++i)
         if (rows.at(i).key == key)
@@ -88,45 +83,14 @@ bool releases(ReleasePolicy policy, const StockChange& change, double newBestand
     return *answer;
 }
 
-// A reversal (StockChange::restore): the stock goes back and the date of the kind with it.
-ChangeOutcome applyRestore(const db::Connection& conn, ReleasePolicy policy, const StockChange& change,
-                           QList<LocationRow>& lockedRows, const ReleaseAnswers& answers) {
-    const QString step = change.stepText();
-    ChangeOutcome out;
-    const qsizetype at = indexOf(lockedRows, change.key);
-    if (at < 0) {
-        if (!change.insertsWhenMissing())
-            throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
-        // The reversed issue had emptied the row and it was deleted: it comes back without dates.
-        out.action = ChangeOutcome::Action::Inserted;
-        out.newBestand = locations::roundQuantity(change.delta);
-        db::Query ins(conn, step);
-        ins.prepare(QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
-                                   "VALUES (:P1, :P2, :P3, :P4)"));
-        bindKey(ins, change.key).bind(QStringLiteral("P4"), out.newBestand).exec();
-        LocationRow r;
-        r.key = change.key;
-        r.bestand = out.newBestand;
-        lockedRows << r;
-        return out;
-    }
-
-    LocationRow& row = lockedRows[at];
-    out.oldBestand = row.bestand;
-    out.newBestand = locations::roundQuantity(row.bestand + change.delta);
-    if (releases(policy, change, out.newBestand, answers)) {
-        db::Query q(conn, step);
-        q.prepare(QStringLiteral("DELETE FROM Lagerorte") + kWhere);
-        bindKey(q, change.key).exec().expectOneRow();
-        out.action = ChangeOutcome::Action::Deleted;
-        lockedRows.removeAt(at);
-        return out;
-    }
-
+// A reversal (StockChange::restore) updates an existing row: the stock goes back and the date of
+// the kind with it.
+void updateRestored(const db::Connection& conn, const StockChange& change, LocationRow& row,
+                    double newBestand) {
     const DateColumns cols = dateColumns(change.movement);
-    QDate& stored = storedDate(row, change.movement);
-    QDate& before = previousDate(row, change.movement);
-    db::Query q(conn, step);
+    QDate& stored = row.*cols.stored;
+    QDate& before = row.*cols.before;
+    db::Query q(conn, change.stepText());
     if (stored == change.restore->reversedDate && change.restore->sameDayRemains) {
         // A movement of the same day at this location remains: its date stays.
         q.prepare(QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4") + kWhere);
@@ -143,18 +107,14 @@ ChangeOutcome applyRestore(const db::Connection& conn, ReleasePolicy policy, con
         bindKey(q, change.key);
         stored = QDate();
     }
-    q.bind(QStringLiteral("P4"), out.newBestand).exec().expectOneRow();
-    row.bestand = out.newBestand;
-    out.action = ChangeOutcome::Action::Updated;
-    return out;
+    q.bind(QStringLiteral("P4"), newBestand).exec().expectOneRow();
+    row.bestand = newBestand;
 }
 
 } // namespace
 
 ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy, const StockChange& change,
                                QList<LocationRow>& lockedRows, const ReleaseAnswers& answers) {
-    if (change.restore)
-        return applyRestore(conn, policy, change, lockedRows, answers);
     const QString step = change.stepText();
     const DateColumns cols = dateColumns(change.movement);
 
@@ -165,17 +125,24 @@ ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy,
             throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
         out.action = ChangeOutcome::Action::Inserted;
         out.newBestand = locations::roundQuantity(change.delta);
+        // A reversed issue had emptied the row and it was deleted: it comes back without dates.
+        const bool dated = !change.restore;
         db::Query q(conn, step);
-        q.prepare(QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND, ") +
-                  cols.date + QStringLiteral(") VALUES (:P1, :P2, :P3, :P4, :P5)"));
-        bindKey(q, change.key)
-            .bind(QStringLiteral("P4"), out.newBestand)
-            .bind(QStringLiteral("P5"), dateValue(change.datum));
+        q.prepare(
+            dated
+                ? QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND, ") +
+                      cols.date + QStringLiteral(") VALUES (:P1, :P2, :P3, :P4, :P5)")
+                : QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                                 "VALUES (:P1, :P2, :P3, :P4)"));
+        bindKey(q, change.key).bind(QStringLiteral("P4"), out.newBestand);
+        if (dated)
+            q.bind(QStringLiteral("P5"), dateValue(change.datum));
         q.exec();
         LocationRow r;
         r.key = change.key;
         r.bestand = out.newBestand;
-        storedDate(r, change.movement) = change.datum;
+        if (dated)
+            r.*cols.stored = change.datum;
         lockedRows << r;
         return out;
     }
@@ -185,11 +152,7 @@ ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy,
         throw db::DbError(step, cat().text(msg::LagerortFuerArtikelGesperrt), db::ErrorKind::Refused);
     out.oldBestand = row.bestand;
     out.newBestand = locations::roundQuantity(row.bestand + change.delta);
-    const QDate stored = storedDate(row, change.movement);
-    out.dateMode = locations::dateModeOf(stored, change.datum);
-
-    const bool remove = releases(policy, change, out.newBestand, answers);
-    if (remove) {
+    if (releases(policy, change, out.newBestand, answers)) {
         db::Query q(conn, step);
         q.prepare(QStringLiteral("DELETE FROM Lagerorte") + kWhere);
         bindKey(q, change.key).exec().expectOneRow();
@@ -197,7 +160,14 @@ ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy,
         lockedRows.removeAt(at);
         return out;
     }
+    out.action = ChangeOutcome::Action::Updated;
+    if (change.restore) {
+        updateRestored(conn, change, row, out.newBestand);
+        return out;
+    }
 
+    const QDate stored = row.*cols.stored;
+    out.dateMode = locations::dateModeOf(stored, change.datum);
     QString sql = QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4");
     const bool setDate = out.dateMode != DateMode::NichtErsetzen;
     if (setDate) {
@@ -219,11 +189,113 @@ ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy,
     row.bestand = out.newBestand;
     if (setDate) {
         if (change.writePreviousDate)
-            previousDate(row, change.movement) = out.dateMode == DateMode::Ersetzen ? stored : QDate();
-        storedDate(row, change.movement) = change.datum;
+            row.*cols.before = out.dateMode == DateMode::Ersetzen ? stored : QDate();
+        row.*cols.stored = change.datum;
     }
-    out.action = ChangeOutcome::Action::Updated;
     return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Locks the article (when it exists: rows without master are still cleaned up) and its rows.
+QList<LocationRow> lockArticleAndRows(const db::Connection& conn, const QString& artikelnummer,
+                                      const QString& step) {
+    try {
+        lockArticle(conn, artikelnummer, step);
+    } catch (const db::DbError& e) {
+        if (e.kind() != db::ErrorKind::NoRow)
+            throw;
+    }
+    return locations::lockArticleRows(conn, artikelnummer);
+}
+
+void announce(app::ChangeNotifier* notifier, const QString& artikelnummer) {
+    if (!notifier)
+        return;
+    app::ChangeSet change;
+    if (!artikelnummer.isEmpty())
+        change.articles.insert(artikelnummer);
+    change.locations = true;
+    notifier->announce(change);
+}
+
+const QString kStepList = QStringLiteral("Fehler beim Lesen der Lagerorte");
+
+} // namespace
+
+void setMainLocation(const db::Connection& conn, const LocationKey& key, bool main,
+                     app::ChangeNotifier* notifier) {
+    const QString step = cat().text(msg::HauptlagerortFehler);
+    try {
+        db::withRetry([&] {
+            db::Transaction t(conn);
+            const QList<LocationRow> rows = lockArticleAndRows(conn, key.artikelnummer, step);
+            if (indexOf(rows, key) < 0)
+                throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
+            if (main) {
+                db::Query clear(conn, step);
+                clear
+                    .prepare(
+                        QStringLiteral("UPDATE Lagerorte SET HAUPTLAGERORT = NULL WHERE :P1 = Artikelnummer"))
+                    .bind(QStringLiteral("P1"), key.artikelnummer)
+                    .exec();
+            }
+            db::Query set(conn, step);
+            set.prepare(QStringLiteral("UPDATE Lagerorte SET HAUPTLAGERORT = :P4") + kWhere);
+            bindKey(set, key)
+                .bind(QStringLiteral("P4"),
+                      main ? QVariant(QStringLiteral("J")) : QVariant(QMetaType(QMetaType::QString)))
+                .exec()
+                .expectOneRow();
+            t.commit();
+        });
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "the main location stays as it was; the user sees the refusal");
+        throw locations::Refused(step, locations::Refused::Severity::Error);
+    }
+    announce(notifier, key.artikelnummer);
+}
+
+void setIssueBlock(const db::Connection& conn, const LocationKey& key, bool blocked,
+                   app::ChangeNotifier* notifier) {
+    db::withRetry([&] {
+        db::Transaction t(conn);
+        lockArticleAndRows(conn, key.artikelnummer, kStepList);
+        db::Query q(conn, kStepList);
+        q.prepare(QStringLiteral("UPDATE Lagerorte SET GESPERRT = :P4") + kWhere);
+        bindKey(q, key)
+            .bind(QStringLiteral("P4"),
+                  blocked ? QVariant(QStringLiteral("J")) : QVariant(QMetaType(QMetaType::QString)))
+            .exec()
+            .expectOneRow();
+        t.commit();
+    });
+    announce(notifier, key.artikelnummer);
+}
+
+int clearEmptyRows(const db::Connection& conn, ReleasePolicy policy, const locations::LocationRef& ref,
+                   app::ChangeNotifier* notifier) {
+    if (policy == ReleasePolicy::Keep)
+        return 0;
+    // One statement: the condition on the stock is checked again on every row it deletes, so a row
+    // that a booking has raised meanwhile stays (a conflict with an open booking is retried).
+    const int n = db::withRetry([&] {
+        db::Transaction t(conn);
+        db::Query q(conn, kStepList);
+        q.prepare(QStringLiteral("DELETE FROM Lagerorte WHERE  (LAGER = :P1) and (LAGERORT = :P2) and "
+                                 "LAGERORTBESTAND = 0"))
+            .bind(QStringLiteral("P1"), ref.lager)
+            .bind(QStringLiteral("P2"), ref.ort)
+            .exec();
+        const int deleted = q.rowsAffected();
+        t.commit();
+        return deleted;
+    });
+    if (n > 0)
+        announce(notifier, {});
+    return n;
 }
 
 } // namespace tolvex::stock

@@ -17,11 +17,11 @@ QString step() {
     return cat().text(msgkey::BuchungFehlerSeriennummern);
 }
 
-QString numberMessage(const QString& nummer, const char* tail) {
+} // namespace
+
+QString serialNumberMessage(const QString& nummer, const char* tail) {
     return cat().text(msgkey::SerienNummerAnfang) + nummer + cat().text(tail);
 }
-
-} // namespace
 
 void insertSerialReceipt(const db::Connection& lager, const SerialReceipt& c) {
     db::Query ins(lager, step());
@@ -51,7 +51,7 @@ void insertSerialReceipt(const db::Connection& lager, const SerialReceipt& c) {
             if (e.kind() != db::ErrorKind::UniqueViolation)
                 throw;
             // Received at another workstation between the check and this booking.
-            throw Refusal{Result::refused(numberMessage(r.nummer, msgkey::SerienSchonVorhanden),
+            throw Refusal{Result::refused(serialNumberMessage(r.nummer, msgkey::SerienSchonVorhanden),
                                           Field::SerieNummer, Severity::Error, i)};
         }
     }

@@ -48,6 +48,10 @@ struct SerialIssue {
     QList<IssueRow> rows;
 };
 
+// "Serien-/Chargennummer <nummer>" followed by the catalogue text `tail` (the messages about one
+// number).
+QString serialNumberMessage(const QString& nummer, const char* tail);
+
 // One Seriennummern row per table row with a number. A number that is in stock by now (another
 // workstation) throws Refusal with the "schon vorhanden" message.
 void insertSerialReceipt(const db::Connection& lager, const SerialReceipt& receipt);
