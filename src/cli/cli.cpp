@@ -77,18 +77,47 @@ void registerCommand(Command command) {
     registry().insert(command.name, std::move(command));
 }
 
+namespace {
+
+// The catalogue number of a question: the message whose text it is, or whose text it begins
+// with (questions that append the article or the location); the longest such text wins. 0 when
+// the question is not a numbered message.
+int questionNumber(const QString& text) {
+    const settings::MessageCatalogue& cat = settings::MessageCatalogue::builtIn();
+    int best = 0;
+    qsizetype bestLength = 0;
+    for (int number : cat.numbers()) {
+        const QString candidate = cat.text(number);
+        if (candidate.isEmpty() || candidate.size() <= bestLength)
+            continue;
+        if (text == candidate || (candidate.size() >= 10 && text.startsWith(candidate))) {
+            best = number;
+            bestLength = candidate.size();
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 app::Answer CliAsker::ask(const app::Question& question, bool* switchedOff) {
     if (switchedOff)
         *switchedOff = false;
     m_err << settings::displayText(question.text) << QLatin1Char('\n');
-    if (m_preset == app::Answer::Unanswered)
-        m_err << QStringLiteral("(Frage nicht beantwortet - mit --ja oder --nein beantworten)")
+    const int number = m_byNumber.isEmpty() ? 0 : questionNumber(question.text);
+    const app::Answer answer = m_byNumber.value(number, m_preset);
+    if (answer == app::Answer::Unanswered) {
+        const int shown = number ? number : questionNumber(question.text);
+        m_err << QStringLiteral("(Frage nicht beantwortet - mit --ja oder --nein beantworten");
+        if (shown)
+            m_err << QStringLiteral(", oder mit --antwort %1=ja|nein").arg(shown);
+        m_err << QStringLiteral(")\n");
+    } else {
+        m_err << (answer == app::Answer::Yes ? QStringLiteral("-> Ja") : QStringLiteral("-> Nein"))
               << QLatin1Char('\n');
-    else
-        m_err << (m_preset == app::Answer::Yes ? QStringLiteral("-> Ja") : QStringLiteral("-> Nein"))
-              << QLatin1Char('\n');
+    }
     m_err.flush();
-    return m_preset;
+    return answer;
 }
 
 void CliAsker::inform(const QString& text) {
@@ -135,7 +164,8 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
     const Command& command = *it;
     QList<OptionSpec> specs = command.options;
-    specs << OptionSpec{QStringLiteral("ja"), false} << OptionSpec{QStringLiteral("nein"), false};
+    specs << OptionSpec{QStringLiteral("ja"), false} << OptionSpec{QStringLiteral("nein"), false}
+          << OptionSpec{QStringLiteral("antwort"), true, true};
     Options options;
     QString error;
     if (!Parser::parse(arguments.mid(1), specs, &options, &error)) {
@@ -150,7 +180,22 @@ int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     app::Folders folders;
     folders.program = QDir::currentPath();
     folders.shared = app::sharedDataFolder();
+    QMap<int, app::Answer> byNumber;
+    for (const QString& given : options.values(QStringLiteral("antwort"))) {
+        const qsizetype eq = given.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int number = eq > 0 ? given.left(eq).trimmed().toInt(&ok) : 0;
+        const QString value = eq > 0 ? given.mid(eq + 1).trimmed().toLower() : QString();
+        if (!ok || number <= 0 || (value != QLatin1String("ja") && value != QLatin1String("nein"))) {
+            err << QStringLiteral("--antwort erwartet NUMMER=ja oder NUMMER=nein: ") << given
+                << QStringLiteral("\nAufruf: tolvex-cli ") << command.synopsis << QLatin1Char('\n');
+            return Usage;
+        }
+        byNumber.insert(number, value == QLatin1String("ja") ? app::Answer::Yes : app::Answer::No);
+    }
     Context ctx(std::move(options), folders, out, err);
+    for (auto it = byNumber.cbegin(); it != byNumber.cend(); ++it)
+        ctx.cliAsker().answerNumber(it.key(), it.value());
 
     if (command.needsSession) {
         try {
@@ -191,7 +236,9 @@ static Registration hilfe(Command{
         for (const Command& c : registry())
             ctx.out() << QStringLiteral("  ") << c.synopsis << QLatin1Char('\n');
         ctx.out() << QStringLiteral(
-            "\nAllgemein: --ja / --nein beantworten Rückfragen mit Ja bzw. Nein.\n"
+            "\nAllgemein: --ja / --nein beantworten Rückfragen mit Ja bzw. Nein; --antwort NUMMER=ja|nein\n"
+            "beantwortet die Rückfrage mit dieser Meldungsnummer (mehrfach möglich; hat Vorrang vor "
+            "--ja/--nein).\n"
             "Buchungen: eine weggelassene Angabe nimmt die Vorgabe des Reiters (Nummer aus dem Zähler,\n"
             "heutiges Datum, Menge, beim Warenausgang der Verkaufspreis, erster Sachbearbeiter, der\n"
             "vorgewählte Lagerort); einen Beleg druckt die Kommandozeile nicht.\n"

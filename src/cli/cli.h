@@ -4,6 +4,7 @@
 #include "app/session.h"
 
 #include <QHash>
+#include <QMap>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -68,12 +69,16 @@ struct Registration {
 class CliAsker : public app::Asker {
 public:
     CliAsker(app::Answer preset, QTextStream& err) : m_preset(preset), m_err(err) {}
+    // "--antwort NUMMER=ja|nein": the question with that catalogue number gets this answer,
+    // whatever --ja/--nein say.
+    void answerNumber(int number, app::Answer answer) { m_byNumber.insert(number, answer); }
     app::Answer ask(const app::Question& question, bool* switchedOff) override;
     void inform(const QString& text) override;
     void error(const QString& text) override;
 
 private:
     app::Answer m_preset;
+    QMap<int, app::Answer> m_byNumber;
     QTextStream& m_err;
 };
 
@@ -87,6 +92,7 @@ public:
     QTextStream& err() { return m_err; }
     app::Session& session() { return *m_session; }
     app::Asker& asker() { return m_asker; }
+    CliAsker& cliAsker() { return m_asker; }
     void setSession(std::unique_ptr<app::Session> s) { m_session = std::move(s); }
 
     // Writes a message as the program shows it ("\r" as a line break) to standard error.

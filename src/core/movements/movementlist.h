@@ -1,0 +1,77 @@
+#pragma once
+
+// Movement lists: many receipts, issues and transfers collected as lines of a staging table in
+// the workstation's private database, entered or imported first and booked together later.
+// Three lists share the same columns: the scanner list (WB_IMPORTPRV, filled from the scanner
+// file), the issue list (WB_WARENAUSGANGPRV) and the receipt list (WB_WARENEINGANGPRV).
+//
+// This file holds a line as the program carries it and the plain reading and writing of the
+// staging tables. The checks and the booking of a list, the entry dialog's rules and the scanner
+// import build on it.
+
+#include "db/query.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <optional>
+
+namespace tolvex::movements {
+
+enum class ListMode { Scanner, Issue, Receipt };
+
+// WB_IMPORTPRV, WB_WARENAUSGANGPRV, WB_WARENEINGANGPRV.
+QString listTable(ListMode mode);
+// The list in display and booking order: transfers, then receipts ("ES", "E"), then issues.
+QString listStatement(ListMode mode);
+
+// One line. Columns that may be empty in the table (an edited scanner line) are carried as
+// QVariant: null means empty.
+struct ListLine {
+    qint64 id = 0;   // ID: identifies the line exactly (0: not stored yet)
+    QString vorgang; // EINGANG_AUSGANG_UMBUCH: "E", "A", "U", "ES", "AS"
+    QDate datum;     // DATUM; null when empty
+    QString artikelnummer;
+    std::array<QString, 3> bezeichnungen; // ARTIKELBEZEICHNUNG1..3 (display and printing only)
+    QVariant lager;                       // LAGER, integer
+    QString lagerort;
+    QVariant lager2; // LAGER2, target warehouse of a transfer
+    QString lagerort2;
+    QVariant menge; // MENGE, double
+    QVariant preis; // PREIS, double
+    QString sachbearbeiter;
+    std::array<QString, 4> bemerkungen; // BEMERKUNG1..4
+    QString eauNummer;                  // EAU_NUMMER
+    QString kundennummer;
+    QString serienchargennummer;
+    QString haltbarkeitsdatum; // text, as entered
+    int zaehler = 0;           // ZAEHLER, the position
+    QString gebucht;           // GEBUCHT: "G" once booked
+
+    bool isBooked() const { return gebucht.trimmed().toUpper() == QLatin1String("G"); }
+};
+
+// All lines of the list in the order of listStatement (ID breaks ties, so that the order is the
+// same every time).
+QList<ListLine> readList(const db::Connection& privat, ListMode mode);
+// One line by ID; nullopt when it is gone.
+std::optional<ListLine> readLine(const db::Connection& privat, ListMode mode, qint64 id);
+int lineCount(const db::Connection& privat, ListMode mode);
+// The highest stored position + 1 (1 for an empty list).
+int nextPosition(const db::Connection& privat, ListMode mode);
+
+// Writes a new line (every column but ID and GEBUCHT as given). Runs in the caller's transaction
+// when one is open on `privat`.
+void appendLine(const db::Connection& privat, ListMode mode, const ListLine& line);
+// Writes every column but ID, ZAEHLER and GEBUCHT of the stored line `line.id`; throws when the
+// line is gone.
+void updateLine(const db::Connection& privat, ListMode mode, const ListLine& line);
+void deleteLine(const db::Connection& privat, ListMode mode, qint64 id);
+// "Delete FROM " and the table: every line, booked or not.
+void clearList(const db::Connection& privat, ListMode mode);
+// GEBUCHT = "G".
+void markBooked(const db::Connection& privat, ListMode mode, qint64 id);
+
+} // namespace tolvex::movements
