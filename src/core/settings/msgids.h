@@ -1403,6 +1403,16 @@ inline constexpr char CliExportAufruf[] = "cli.export_aufruf";
 inline constexpr char CliKeinKundenmodul[] = "cli.kein_kundenmodul";
 // Der Designer braucht das Programmfenster: %1
 inline constexpr char CliDesignerFenster[] = "cli.designer_fenster";
+// Summen: Menge:
+inline constexpr char StuecklisteSummenMenge[] = "stueckliste.summen_menge";
+//  /  VK/Euro:
+inline constexpr char StuecklisteSummenVk[] = "stueckliste.summen_vk";
+//  (Fehlende VK)
+inline constexpr char StuecklisteSummenFehlendeVk[] = "stueckliste.summen_fehlende_vk";
+// Stückliste - Fehler bei der Berechnung der Summen
+inline constexpr char StuecklisteSummenFehler[] = "stueckliste.summen_fehler";
+// Fehler in Modul U_Stueckliste_Buchen - Fehlercode:
+inline constexpr char StuecklisteFehlercode[] = "stueckliste.fehlercode";
 
 struct KeyName {
     const char* key;
@@ -1637,6 +1647,11 @@ inline constexpr KeyName kAll[] = {
     {CliExportAufruf, "CliExportAufruf"},
     {CliKeinKundenmodul, "CliKeinKundenmodul"},
     {CliDesignerFenster, "CliDesignerFenster"},
+    {StuecklisteSummenMenge, "StuecklisteSummenMenge"},
+    {StuecklisteSummenVk, "StuecklisteSummenVk"},
+    {StuecklisteSummenFehlendeVk, "StuecklisteSummenFehlendeVk"},
+    {StuecklisteSummenFehler, "StuecklisteSummenFehler"},
+    {StuecklisteFehlercode, "StuecklisteFehlercode"},
 };
 
 } // namespace tolvex::msgkey
