@@ -384,6 +384,7 @@ void WarenbewegungenEditFormular::setArticle(const QString& nummer) {
 
 void WarenbewegungenEditFormular::articleChosen() {
     const QString nummer = currentArticle();
+    m_artikel->lineEdit()->setCursorPosition(0); // the entry is read from its start
     if (m_mode == Mode::IssueLine || m_mode == Mode::OrderPosition)
         m_lagerort->clear();
     m_serials.clear();
