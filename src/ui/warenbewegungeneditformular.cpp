@@ -347,13 +347,8 @@ void WarenbewegungenEditFormular::applyPreset() {
 void WarenbewegungenEditFormular::fillArticles() {
     const QString keep = currentArticle();
     movements::ArticleStatement list;
-    if (articles::ArticleListModel* main = m_current.list()) {
-        list.statement = main->statement();
-        list.values = main->boundValues();
-        list.filtered =
-            !list.statement.startsWith(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ")) ||
-            !list.values.isEmpty();
-    }
+    if (articles::ArticleListModel* main = m_current.list())
+        list = movements::articleStatementOf(m_session, *main);
     QList<movements::ArticleEntry> entries;
     try {
         entries =
