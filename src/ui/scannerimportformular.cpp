@@ -179,6 +179,10 @@ ScannerImportFormular::ScannerImportFormular(app::Session& session, CurrentArtic
 
     resize(1180, 640); // fits 1366×768 with the task bar
     reload();
+    // Columns as wide as their captions and first lines, none wider than a third of the window.
+    m_grid->resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), width() / 3));
 }
 
 ScannerImportFormular::~ScannerImportFormular() {

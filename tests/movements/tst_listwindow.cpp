@@ -14,6 +14,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -164,6 +165,40 @@ private slots:
         QVERIFY(
             d.articleBox()->currentText().startsWith(QStringLiteral("Schrauben / Sechskantschraube M10x60")));
         QCOMPARE(d.entryInput().artikelnummer, QStringLiteral("1002"));
+    }
+
+    // The two entry points of the bills of materials.
+    void componentAndFinishedPart() {
+        onDialog([](ui::WarenbewegungenEditFormular* d) {
+            QCOMPARE(d->windowTitle(),
+                     QStringLiteral("TOLVEX Lager 2 - Stücklistenkomponente/Artikel wählen"));
+            auto* model = qobject_cast<movements::ArticleChoiceModel*>(d->articleBox()->model());
+            QCOMPARE(model->rowOf(kArtikel), -1); // the finished part itself is not offered
+            d->articleBox()->setCurrentIndex(model->rowOf(QStringLiteral("1002")));
+            QVERIFY(d->locationBox()->count() > 0);
+            d->locationBox()->setCurrentIndex(d->locationBox()->findText(QStringLiteral("1 | R01-03")));
+            d->quantityField()->setText(QStringLiteral("3,5"));
+        });
+        const std::optional<ui::ComponentEntry> c = ui::WarenbewegungenEditFormular::editComponent(
+            *session, window->currentArticle(), kArtikel, {}, window.get());
+        QVERIFY(c);
+        QCOMPARE(c->artikelnummer, QStringLiteral("1002"));
+        QCOMPARE(c->lager, 1);
+        QCOMPARE(c->lagerort, QStringLiteral("R01-03"));
+        QCOMPARE(c->menge, 3.5);
+
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<ui::WarenbewegungenEditFormular*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            QCOMPARE(d->pages()->count(), 1);
+            d->searchTermField()->setText(QStringLiteral("Senkkopf"));
+            d->searchButton()->click();
+            d->takeButton()->click();
+        });
+        QCOMPARE(ui::WarenbewegungenEditFormular::chooseFinishedPart(*session, window->currentArticle(),
+                                                                     window.get()),
+                 std::optional<QString>(QStringLiteral("1003")));
     }
 };
 
