@@ -202,8 +202,8 @@ private slots:
 
         // "Yes": the present lines go first, positions start at 1 again.
         ScriptedAsker replace({Answer::Yes, Answer::Yes});
-        QCOMPARE(int(import(replace, path).status), int(Status::Imported));
-        QCOMPARE(lines(), QStringList{"A|1|R|||2|0|Clerk|-|0|K7|||1|"});
+        QCOMPARE(int(import(replace, writeFile("1,R,4712,3,-,A\n")).status), int(Status::Imported));
+        QCOMPARE(lines(), QStringList{"A|1|R|||3|0|Clerk|-|0|K7|||1|"});
     }
 
     void missingFile() {

@@ -276,25 +276,11 @@ public:
         QString journalStep;
         if (kind == LineKind::Transfer) {
             const locations::LocationRef target{line.lager2.toInt(), line.lagerort2};
-            posting.artikelnummer = line.artikelnummer;
-            posting.writeTotal = false;
-            posting.stamp = stock::DateStamp::Transfer;
-            posting.stampDate = line.datum;
-            posting.changes << listChange(locations::StockChange::transferTarget(
-                                   line.artikelnummer, target.lager, target.ort, menge, line.datum))
-                            << listChange(locations::StockChange::transferSource(
-                                   line.artikelnummer, ref.lager, ref.ort, menge, line.datum));
-            stock::TransferJournalRow row;
-            row.artikelnummer = line.artikelnummer;
-            row.datum = line.datum;
-            row.menge = menge;
-            row.von = ref;
-            row.nach = target;
-            row.sachbearbeiter = clerk;
-            row.bemerkungen = bemerkungen;
-            row.nummer = line.eauNummer;
-            row.allRemarks = false;
-            posting.journal << row;
+            posting = transferPosting(line.artikelnummer, line.datum, menge, ref, target, clerk, bemerkungen,
+                                      line.eauNummer);
+            for (locations::StockChange& c : posting.changes)
+                c = listChange(c);
+            std::get<stock::TransferJournalRow>(posting.journal[0]).allRemarks = false;
         } else {
             const QString kunde = orHeader(line.kundennummer, m_header.kundennummer);
             posting = stockPosting(issue ? stock::JournalKind::Issue : stock::JournalKind::Receipt,
