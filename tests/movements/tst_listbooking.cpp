@@ -381,6 +381,8 @@ private slots:
     // the line booked and marks it without booking it again.
     void endedBeforeTheMark() {
         const qint64 id = add(fx.line(QStringLiteral("E"), A1, 1, R1, 5.0));
+        // A line written without an identity (by an older program) gets one before its booking.
+        sql(fx.privat(), QStringLiteral("UPDATE WB_IMPORTPRV SET KENNUNG = NULL"));
         movements::ListBookingOptions crash;
         crash.afterCommit = [](qint64) { throw std::runtime_error("ended"); };
         ScriptedAsker asker;

@@ -166,7 +166,7 @@ void appendLine(const db::Connection& privat, ListMode mode, const ListLine& lin
 void ensureIdentities(const db::Connection& privat, ListMode mode, QList<ListLine>& lines) {
     std::optional<db::Query> q;
     for (ListLine& line : lines) {
-        if (!line.kennung.isEmpty())
+        if (!line.kennung.isEmpty() || line.isBooked())
             continue;
         if (!q) {
             q.emplace(privat, step(mode));

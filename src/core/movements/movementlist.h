@@ -83,7 +83,7 @@ private:
 
 // A new line identity.
 QString newLineIdentity();
-// Gives every line of `lines` without an identity one, stored at once (lines written before
+// Gives every open line of `lines` without an identity one, stored at once (lines written before
 // identities existed, or by a tool that left it empty).
 void ensureIdentities(const db::Connection& privat, ListMode mode, QList<ListLine>& lines);
 // Writes every column but ID, ZAEHLER and GEBUCHT of the stored line `line.id`; throws when the
