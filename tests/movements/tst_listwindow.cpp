@@ -3,6 +3,7 @@
 // cannot be edited in the grid while an open one is written at once; the article choice finds an
 // article by any part of its entry.
 #include "hauptformular.h"
+#include "movements/listbooking.h"
 #include "movements/listgridmodel.h"
 #include "movfixture.h"
 #include "scannerimportformular.h"
@@ -93,9 +94,24 @@ private slots:
         QVERIFY(!list->grid()->isColumnHidden(int(ListColumn::Menge)));
         QVERIFY(list->grid()->isColumnHidden(int(ListColumn::Lagerort2)));
 
-        // A booked line refuses the dialog with its information.
-        movements::markBooked(session->privat(), ListMode::Issue, line.id);
-        list->reload();
+        // "&Buchen" books it (the stock of the article goes down by 2); the booked line then refuses
+        // the dialog with its information.
+        const double before =
+            test::scalar(session->lager(), QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten "
+                                                          "WHERE ARTIKELNUMMER = '1001'"))
+                .toDouble();
+        test::ScriptedAsker booking({app::Answer::Yes});
+        list->setAsker(&booking);
+        list->bookList();
+        QCOMPARE(booking.asked, QStringList{test::catText(msg::WarenbewegungenBuchen)});
+        QCOMPARE(booking.informed, QStringList{movements::bookedMessage(1)});
+        QVERIFY(list->model()->lines().at(0).isBooked());
+        QCOMPARE(
+            test::scalar(session->lager(),
+                         QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'"))
+                .toDouble(),
+            before - 2);
+        list->setAsker(&asker);
         list->grid()->setCurrentIndex(list->model()->index(0, 0));
         list->editAction()->trigger();
         QCOMPARE(asker.informed, QStringList{test::catText(msg::ListeBewegungSchonGebucht)});
