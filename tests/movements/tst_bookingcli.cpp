@@ -135,6 +135,52 @@ private slots:
         test::sql(inst->toolPrivat(), QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
     }
 
+    // vorlage-speichern, vorlage-liste, a receipt that starts from the template with an option
+    // overriding its quantity, vorlage-loeschen.
+    void templateCommands() {
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND) VALUES ('V1', 0)"));
+        const QStringList art{QStringLiteral("--art"), QStringLiteral("eingang"), QStringLiteral("--artikel"),
+                              QStringLiteral("V1")};
+        Run r = cli(QStringList{QStringLiteral("vorlage-speichern")}
+                    << art
+                    << QStringList{QStringLiteral("--lagerort"), QStringLiteral("1 | R03"),
+                                   QStringLiteral("--menge"), QStringLiteral("4"),
+                                   QStringLiteral("--bemerkung1"), QStringLiteral("aus Vorlage")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(catText(msgkey::CliVorlageGespeichert).arg(1)));
+        r = cli(QStringList{QStringLiteral("vorlage-liste")} << art);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).startsWith(QStringLiteral("LFD_NUMMER;MENGE;AUSGANGSLAGER;")));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("1;4;;;1;R03;Meier;aus Vorlage;")),
+                 qPrintable(lines.at(1)));
+
+        r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("V1"),
+                 QStringLiteral("--vorlage"), QStringLiteral("1"), QStringLiteral("--menge"),
+                 QStringLiteral("3"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const auto booked = [this](const char* column) {
+            return test::scalar(lager(), QStringLiteral("SELECT %1 FROM Eingang WHERE ARTIKELNUMMER = 'V1'")
+                                             .arg(QLatin1String(column)));
+        };
+        QCOMPARE(booked("LIEFERMENGE").toDouble(), 3.0);
+        QCOMPARE(booked("LAGERORT").toString(), QStringLiteral("R03"));
+        QCOMPARE(booked("BEMERKUNG").toString(), QStringLiteral("aus Vorlage"));
+        r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("V1"),
+                 QStringLiteral("--vorlage"), QStringLiteral("7"), QStringLiteral("--ja")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(
+            catText(msgkey::CliVorlageNichtGefunden).arg(QStringLiteral("7"), QStringLiteral("V1"))));
+
+        r = cli(QStringList{QStringLiteral("vorlage-loeschen")}
+                << art
+                << QStringList{QStringLiteral("--nummer"), QStringLiteral("1"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT COUNT(*) FROM Quikbuch")).toInt(), 0);
+    }
+
     // storno --artikel NR: the newest receipt or issue of the article is reversed after the two
     // questions; "No", no movements and an unanswered question leave everything as it was.
     // Each case books its own article's movements first ("WE;menge;datum", "WA;menge;datum").

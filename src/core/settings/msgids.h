@@ -1229,6 +1229,14 @@ inline constexpr char CliLagerortbestand[] = "cli.lagerortbestand";
 inline constexpr char CliZurueckgebucht[] = "cli.zurueckgebucht";
 // --fifo und --serie schließen einander aus
 inline constexpr char CliFifoUndSerie[] = "cli.fifo_und_serie";
+// --art: eingang, ausgang oder umbuchung
+inline constexpr char CliVorlageArt[] = "cli.vorlage_art";
+// Buchungsvorlage %1 gespeichert
+inline constexpr char CliVorlageGespeichert[] = "cli.vorlage_gespeichert";
+// Buchungsvorlage %1 gelöscht
+inline constexpr char CliVorlageGeloescht[] = "cli.vorlage_geloescht";
+// Keine Buchungsvorlage %1 dieser Art für den Artikel %2
+inline constexpr char CliVorlageNichtGefunden[] = "cli.vorlage_nicht_gefunden";
 // Drucke...
 inline constexpr char ReportDrucke[] = "report.drucke";
 // Drucke in Vorschau...
@@ -1550,6 +1558,10 @@ inline constexpr KeyName kAll[] = {
     {CliLagerortbestand, "CliLagerortbestand"},
     {CliZurueckgebucht, "CliZurueckgebucht"},
     {CliFifoUndSerie, "CliFifoUndSerie"},
+    {CliVorlageArt, "CliVorlageArt"},
+    {CliVorlageGespeichert, "CliVorlageGespeichert"},
+    {CliVorlageGeloescht, "CliVorlageGeloescht"},
+    {CliVorlageNichtGefunden, "CliVorlageNichtGefunden"},
     {ReportDrucke, "ReportDrucke"},
     {ReportDruckeVorschau, "ReportDruckeVorschau"},
     {ReportDruckeReport, "ReportDruckeReport"},
