@@ -52,6 +52,15 @@ QString articleOption(Context& ctx) {
     return artikel;
 }
 
+// --art and --artikel: 0, or the exit code (message written).
+int kindAndArticle(Context& ctx, std::optional<Kind>* kind, QString* artikel) {
+    *kind = kindOption(ctx);
+    if (!*kind)
+        return Usage;
+    *artikel = articleOption(ctx);
+    return artikel->isEmpty() ? Failed : Done;
+}
+
 QString optionOr(Context& ctx, const char* name, const QString& preset) {
     const QString key = QLatin1String(name);
     return ctx.options().isSet(key) ? ctx.options().value(key) : preset;
@@ -74,12 +83,10 @@ void fillEntries(Context& ctx, const QString& artikel, const Preset& p, Input& i
 }
 
 int runSpeichern(Context& ctx) {
-    const std::optional<Kind> kind = kindOption(ctx);
-    if (!kind)
-        return Usage;
-    const QString artikel = articleOption(ctx);
-    if (artikel.isEmpty())
-        return Failed;
+    std::optional<Kind> kind;
+    QString artikel;
+    if (const int refused = kindAndArticle(ctx, &kind, &artikel))
+        return refused;
     app::Session& s = ctx.session();
     const QString lagerort = ctx.options().value(QStringLiteral("lagerort"));
     Result r;
@@ -129,12 +136,10 @@ int runSpeichern(Context& ctx) {
 }
 
 int runListe(Context& ctx) {
-    const std::optional<Kind> kind = kindOption(ctx);
-    if (!kind)
-        return Usage;
-    const QString artikel = articleOption(ctx);
-    if (artikel.isEmpty())
-        return Failed;
+    std::optional<Kind> kind;
+    QString artikel;
+    if (const int refused = kindAndArticle(ctx, &kind, &artikel))
+        return refused;
     QStringList header{QStringLiteral("LFD_NUMMER"),    QStringLiteral("MENGE"),
                        QStringLiteral("AUSGANGSLAGER"), QStringLiteral("AUSGANGSLAGERORT"),
                        QStringLiteral("EINGANGSLAGER"), QStringLiteral("EINGANGSLAGERORT"),
@@ -163,12 +168,10 @@ int runListe(Context& ctx) {
 }
 
 int runLoeschen(Context& ctx) {
-    const std::optional<Kind> kind = kindOption(ctx);
-    if (!kind)
-        return Usage;
-    const QString artikel = articleOption(ctx);
-    if (artikel.isEmpty())
-        return Failed;
+    std::optional<Kind> kind;
+    QString artikel;
+    if (const int refused = kindAndArticle(ctx, &kind, &artikel))
+        return refused;
     const QString nummer = ctx.options().value(QStringLiteral("nummer"));
     const QList<BookingTemplate> list = listTemplates(ctx.session().lager(), artikel, *kind);
     int index = -1;
