@@ -10,7 +10,9 @@
 //  3. a filter of the article list (the shelf-life monitoring) and its first screen, against its
 //     statement issued directly;
 //  4. the step-through search of the article grid ("Suchen" on a description found in row 5,000),
-//     against reading the same statement's rows directly until the hit.
+//     against reading the same statement's rows directly until the hit;
+//  5. the article choice of the movement entry dialog (all articles, sorted by group, as the model
+//     of its combo box), against reading the same five columns directly.
 // Prints medians and ratios; asserts nothing.
 //
 //   bench_articles [--articles N] [--locations N] [--moves N] [--runs N]
@@ -20,6 +22,7 @@
 #include "artikelseite.h"
 #include "db/query.h"
 #include "hauptformular.h"
+#include "movements/listentry.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -287,6 +290,37 @@ int main(int argc, char** argv) {
         std::printf("  program  median %8.3f ms\n  bare     median %8.3f ms\n  ratio    %8.2f\n",
                     median(program), median(bare), median(program) / median(bare));
         std::printf("RESULT;articles;Suchen Zeile %d;%s;%.3f;%.3f;%.2f\n", target,
+                    qPrintable(test::backendName(inst.backend())), median(program), median(bare),
+                    median(program) / median(bare));
+    }
+
+    // 5. The article choice of the entry dialog.
+    {
+        std::vector<double> program, bare;
+        int entries = 0;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            movements::ArticleChoiceModel model;
+            model.setEntries(
+                movements::readArticleEntries(session->lager(), movements::ArticleSort::Gruppe, {}));
+            entries = model.rowCount();
+            program.push_back(t.nsecsElapsed() / 1e6);
+
+            t.restart();
+            QSqlQuery q(session->lager().database());
+            q.setForwardOnly(true);
+            q.prepare(movements::articleEntryStatement(movements::ArticleSort::Gruppe, {}).sql);
+            q.exec();
+            while (q.next())
+                for (int col = 0; col < 5; ++col)
+                    q.value(col);
+            bare.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("\nArticle choice of the entry dialog (%d entries)\n", entries);
+        std::printf("  program  median %8.2f ms\n  bare     median %8.2f ms\n  ratio    %8.2f\n",
+                    median(program), median(bare), median(program) / median(bare));
+        std::printf("RESULT;articles;Artikelwahl Erfassungsdialog;%s;%.3f;%.3f;%.2f\n",
                     qPrintable(test::backendName(inst.backend())), median(program), median(bare),
                     median(program) / median(bare));
     }

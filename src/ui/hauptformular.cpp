@@ -10,6 +10,7 @@
 #include "lagerformular.h"
 #include "pruefenformular.h"
 #include "reports/reportmenus.h"
+#include "scannerimportformular.h"
 #include "seriennummernformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
@@ -170,6 +171,8 @@ LagerFormular* HauptFormular::lagerFormular() {
             if (row >= 0)
                 m_gridStammdaten->selectRow(row);
         });
+        connect(m_lagerFormular, &LagerFormular::issueListFilled, this,
+                [this] { openMovementList(movements::ListMode::Issue)->reload(); });
         // After a location was saved or its stock moved, the article list is re-read (the current
         // article stays, its locations follow); an article being edited keeps its entry.
         connect(m_lagerFormular, &LagerFormular::locationsChanged, this, [this] {
@@ -180,6 +183,18 @@ LagerFormular* HauptFormular::lagerFormular() {
         });
     }
     return m_lagerFormular;
+}
+
+ScannerImportFormular* HauptFormular::openMovementList(movements::ListMode mode) {
+    QPointer<ScannerImportFormular>& w = m_lists[int(mode)];
+    if (!w) {
+        w = new ScannerImportFormular(m_session, *m_current, mode, m_listCustomer, this);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
 }
 
 void HauptFormular::buildMenus() {
@@ -241,7 +256,25 @@ void HauptFormular::buildMenus() {
         w->activateWindow();
     });
     tools->addAction(lagerorte);
+    // The issue and receipt lists.
+    auto* waListe = new QAction(QStringLiteral("Wa./Liste"), this);
+    waListe->setObjectName(QStringLiteral("SpeedBtnWaListe"));
+    waListe->setToolTip(QStringLiteral("Mehrere Warenausgänge tabellarisch erfassen"));
+    connect(waListe, &QAction::triggered, this, [this] { openMovementList(movements::ListMode::Issue); });
+    tools->addAction(waListe);
+    auto* weListe = new QAction(QStringLiteral("We./Liste"), this);
+    weListe->setObjectName(QStringLiteral("SpeedBtnWeListe"));
+    weListe->setToolTip(QStringLiteral("Mehrere Wareneingänge tabellarisch erfassen"));
+    connect(weListe, &QAction::triggered, this, [this] { openMovementList(movements::ListMode::Receipt); });
+    tools->addAction(weListe);
     tools->addAction(programmBeendenAction);
+    // "&Optionen" -> "Datenimport" -> "Warenbewegungen" -> "Scanner": the scanner list.
+    QAction* scanner = menuOf(*this, QStringLiteral("&Optionen"))
+                           ->addMenu(QStringLiteral("Datenimport"))
+                           ->addMenu(QStringLiteral("Warenbewegungen"))
+                           ->addAction(QStringLiteral("Scanner"));
+    scanner->setObjectName(QStringLiteral("ActionDatenimportScanner"));
+    connect(scanner, &QAction::triggered, this, [this] { openMovementList(movements::ListMode::Scanner); });
 }
 
 std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {

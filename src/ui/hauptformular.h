@@ -3,9 +3,13 @@
 #include "app/session.h"
 #include "articles/histories.h"
 #include "currentarticle.h"
+#include "movements/movementlist.h"
+#include "scannerimportformular.h"
 #include "tabsuchformular.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <array>
 #include <optional>
 
 class QLabel;
@@ -46,6 +50,8 @@ public:
     // The sub-tab "Lagerorte" of the article page, and the storage-locations window (made on demand).
     ArtikelLagerorteWidget* artikelLagerorte() const { return m_artikelLagerorte; }
     LagerFormular* lagerFormular();
+    // The movement list window of a list (one per list, made on demand), shown and raised.
+    ScannerImportFormular* openMovementList(movements::ListMode mode);
 
     // "TOLVEX Lager 2 - Tabellarische Artikelwahl" over the article list, modal and centred on this
     // window: the article chosen with OK, nothing on Cancel. The windows where the user picks an
@@ -82,6 +88,8 @@ private:
     ArtikelLagerorteWidget* m_artikelLagerorte = nullptr;
     LagerFormular* m_lagerFormular = nullptr;
     Current* m_current = nullptr;
+    ListCustomerMemory m_listCustomer;
+    std::array<QPointer<ScannerImportFormular>, 3> m_lists;
 };
 
 } // namespace tolvex::ui

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "journalgrid.h"
 #include "lagerdefinitionformular.h"
+#include "movements/locationcopy.h"
 #include "movements/transfer.h"
 #include "settings/messages.h"
 
@@ -323,11 +324,16 @@ QWidget* LagerFormular::buildArticlesPage() {
     buttons->addWidget(summe);
     buttons->addWidget(zeigen);
     buttons->addWidget(m_hauptlagerort);
+    // Copies the stock of every article here into the issue list.
+    m_warenausgang = new QPushButton(QStringLiteral("Warenausgang "), page);
+    m_warenausgang->setObjectName(QStringLiteral("BtnLagerWarenausgang"));
+    buttons->addWidget(m_warenausgang);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     connect(summe, &QPushButton::clicked, this, &LagerFormular::summe);
     connect(zeigen, &QPushButton::clicked, this, &LagerFormular::artikelZeigen);
     connect(m_hauptlagerort, &QPushButton::clicked, this, &LagerFormular::zumHauptlagerort);
+    connect(m_warenausgang, &QPushButton::clicked, this, &LagerFormular::inWarenausgang);
     return page;
 }
 
@@ -774,6 +780,18 @@ void LagerFormular::zumHauptlagerort() {
     }
     refreshArticles();
     Q_EMIT locationsChanged();
+}
+
+void LagerFormular::inWarenausgang() {
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    GuiAsker asker(this);
+    const movements::LocationCopy r = movements::copyLocationToIssueList(m_session, asker, m_model->ref(row));
+    if (r.status != movements::LocationCopy::Status::Copied)
+        return;
+    close();
+    Q_EMIT issueListFilled();
 }
 
 void LagerFormular::openGenerator() {

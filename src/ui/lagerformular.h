@@ -50,6 +50,9 @@ Q_SIGNALS:
     void showArticle(const QString& artikelnummer);
     // A location was saved or deleted; lists elsewhere may re-read.
     void locationsChanged();
+    // "Warenausgang ": the stock of the location was copied into the issue list; the window has
+    // closed and the issue list is to be shown.
+    void issueListFilled();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +101,7 @@ private:
     void summe();
     void artikelZeigen();
     void zumHauptlagerort();
+    void inWarenausgang();
     void openGenerator();
 
     app::Session& m_session;
@@ -148,6 +152,7 @@ private:
     QTableView* m_articleGrid = nullptr;
     QLabel* m_sums = nullptr;
     QPushButton* m_hauptlagerort = nullptr;
+    QPushButton* m_warenausgang = nullptr;
 
     // Movements page
     analysis::LazyQueryModel* m_movements = nullptr;

@@ -1,5 +1,7 @@
 #include "systemsettings.h"
 
+#include "counterupdate.h"
+
 #include "db/dialect.h"
 #include "db/query.h"
 
@@ -107,21 +109,25 @@ QString RunningNumbers::propose(Counter counter) const {
     }
 }
 
+bool setCounterIfUnchanged(const db::Connection& lager, Counter counter, qint64 from, qint64 to) {
+    const QString col = counterColumn(counter);
+    return db::withRetry([&] {
+        db::Transaction t(lager, kCounterStep);
+        db::Query q(lager, kCounterStep);
+        q.prepare(QStringLiteral("UPDATE ALSYSTEM SET %1 = :P1 WHERE %1 = :P2").arg(col));
+        q.bind(QStringLiteral("P1"), double(to)).bind(QStringLiteral("P2"), double(from)).exec();
+        const bool set = q.rowsAffected() == 1;
+        t.commit();
+        return set;
+    });
+}
+
 bool RunningNumbers::advanceIfProposal(Counter counter, const QString& usedNumber) const {
     const QString proposal = propose(counter);
     if (proposal.isEmpty() || proposal != usedNumber)
         return false;
     const qint64 next = proposal.toLongLong();
-    const QString col = counterColumn(counter);
-    return db::withRetry([&] {
-        db::Transaction t(m_lager, kCounterStep);
-        db::Query q(m_lager, kCounterStep);
-        q.prepare(QStringLiteral("UPDATE ALSYSTEM SET %1 = :P1 WHERE %1 = :P2").arg(col));
-        q.bind(QStringLiteral("P1"), double(next)).bind(QStringLiteral("P2"), double(next - 1)).exec();
-        const bool advanced = q.rowsAffected() == 1;
-        t.commit();
-        return advanced;
-    });
+    return setCounterIfUnchanged(m_lager, counter, next - 1, next);
 }
 
 qint64 RunningNumbers::draw(Counter counter) const {

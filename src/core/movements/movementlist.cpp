@@ -1,7 +1,10 @@
 #include "movementlist.h"
 
+#include "app/numbers.h"
 #include "db/names.h"
 #include "stock/outcome.h"
+
+#include <iterator>
 
 namespace tolvex::movements {
 
@@ -180,6 +183,245 @@ void markBooked(const db::Connection& privat, ListMode mode, qint64 id) {
         .bind(QStringLiteral("P1"), id)
         .exec()
         .expectOneRow();
+}
+
+} // namespace tolvex::movements
+
+namespace tolvex::movements {
+
+std::array<QString, 4> readHeaderRemarks(const db::Connection& privat) {
+    db::Query q(privat, QStringLiteral("Fehler beim Lesen der Bemerkungen"));
+    q.exec(QStringLiteral("SELECT BEMERKUNG1, BEMERKUNG2, BEMERKUNG3, BEMERKUNG4 FROM ALSYSTEMPRV"));
+    std::array<QString, 4> remarks;
+    if (q.next())
+        for (int i = 0; i < 4; ++i)
+            remarks[i] = q.value(i).toString();
+    return remarks;
+}
+
+void saveHeaderRemarks(const db::Connection& privat, const std::array<QString, 4>& remarks) {
+    db::Query q(privat, QStringLiteral("Fehler beim Speichern der Bemerkungen"));
+    q.prepare(QStringLiteral("UPDATE ALSYSTEMPRV SET BEMERKUNG1 = :P1, BEMERKUNG2 = :P2, BEMERKUNG3 = :P3, "
+                             "BEMERKUNG4 = :P4"));
+    for (int i = 0; i < 4; ++i)
+        q.bind(QStringLiteral("P%1").arg(i + 1), remarks[i]);
+    q.exec();
+}
+
+QList<CustomerChoice> customerChoices(const db::Connection& kunden) {
+    db::Query q(kunden, QStringLiteral("Fehler beim Lesen der Kunden"));
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT KDNR, NAME, STRASSE, ORT FROM Kunden ORDER BY Kdnr"));
+    QList<CustomerChoice> list;
+    while (q.next()) {
+        const QString nr = q.text(QStringLiteral("KDNR"));
+        list << CustomerChoice{nr, q.text(QStringLiteral("NAME")) + QLatin1Char('/') +
+                                       q.text(QStringLiteral("STRASSE")) + QLatin1Char('/') +
+                                       q.text(QStringLiteral("ORT")) + QLatin1Char('[') + nr +
+                                       QLatin1Char(']')};
+    }
+    return list;
+}
+
+namespace {
+
+struct ColumnDef {
+    const char* caption;
+    const char* name;
+};
+
+const ColumnDef kListColumns[] = {
+    {"Vorgang", "EINGANG_AUSGANG_UMBUCH"},
+    {"Datum", "DATUM"},
+    {"Artikelnummer", "ARTIKELNUMMER"},
+    {"Artikelbezeichnung1", "ARTIKELBEZEICHNUNG1"},
+    {"Artikelbezeichnung2", "ARTIKELBEZEICHNUNG2"},
+    {"Artikelbezeichnung3", "ARTIKELBEZEICHNUNG3"},
+    {"Lager", "LAGER"},
+    {"Lagerort", "LAGERORT"},
+    {"Nach Lager", "LAGER2"},
+    {"Nach Lagerort", "LAGERORT2"},
+    {"Menge", "MENGE"},
+    {"Preis", "PREIS"},
+    {"Sachbearbeiter", "SACHBEARBEITER"},
+    {"Bemerkung1", "BEMERKUNG1"},
+    {"Bemerkung2", "BEMERKUNG2"},
+    {"Bemerkung3", "BEMERKUNG3"},
+    {"Bemerkung4", "BEMERKUNG4"},
+    {"Vorgangsnummer", "EAU_NUMMER"},
+    {"Kundennummer", "KUNDENNUMMER"},
+    {"Serien-/Chargennr.", "SERIENCHARGENNUMMER"},
+    {"Haltbarkeitsdatum", "HALTBARKEITSDATUM"},
+    {"Pos.", "ZAEHLER"},
+    {"Gebucht", "GEBUCHT"},
+};
+static_assert(std::size(kListColumns) == std::size_t(ListColumn::Count));
+
+QString numberText(const QVariant& v) {
+    return v.isNull() ? QString() : app::formatGermanNumber(v.toDouble());
+}
+
+} // namespace
+
+QString listColumnCaption(ListColumn column) {
+    return QString::fromUtf8(kListColumns[int(column)].caption);
+}
+
+QString listColumnName(ListColumn column) {
+    return QLatin1String(kListColumns[int(column)].name);
+}
+
+bool listShowsColumn(ListMode mode, ListColumn column, bool serials) {
+    switch (column) {
+    case ListColumn::Serie:
+        return serials;
+    case ListColumn::Haltbarkeit:
+        return serials && mode != ListMode::Issue;
+    case ListColumn::Lager2:
+    case ListColumn::Lagerort2:
+    case ListColumn::Kundennummer:
+        return mode == ListMode::Scanner;
+    default:
+        break;
+    }
+    return true;
+}
+
+QString lineValue(const ListLine& l, ListColumn column) {
+    switch (column) {
+    case ListColumn::Vorgang:
+        return l.vorgang;
+    case ListColumn::Datum:
+        return app::formatGermanDate(l.datum);
+    case ListColumn::Artikelnummer:
+        return l.artikelnummer;
+    case ListColumn::Bezeichnung1:
+    case ListColumn::Bezeichnung2:
+    case ListColumn::Bezeichnung3:
+        return l.bezeichnungen[int(column) - int(ListColumn::Bezeichnung1)];
+    case ListColumn::Lager:
+        return l.lager.isNull() ? QString() : QString::number(l.lager.toInt());
+    case ListColumn::Lagerort:
+        return l.lagerort;
+    case ListColumn::Lager2:
+        return l.lager2.isNull() ? QString() : QString::number(l.lager2.toInt());
+    case ListColumn::Lagerort2:
+        return l.lagerort2;
+    case ListColumn::Menge:
+        return numberText(l.menge);
+    case ListColumn::Preis:
+        return l.preis.isNull() ? QString() : app::formatGermanNumber(l.preis.toDouble(), 2);
+    case ListColumn::Sachbearbeiter:
+        return l.sachbearbeiter;
+    case ListColumn::Bemerkung1:
+    case ListColumn::Bemerkung2:
+    case ListColumn::Bemerkung3:
+    case ListColumn::Bemerkung4:
+        return l.bemerkungen[int(column) - int(ListColumn::Bemerkung1)];
+    case ListColumn::Nummer:
+        return l.eauNummer;
+    case ListColumn::Kundennummer:
+        return l.kundennummer;
+    case ListColumn::Serie:
+        return l.serienchargennummer;
+    case ListColumn::Haltbarkeit:
+        return l.haltbarkeitsdatum;
+    case ListColumn::Zaehler:
+        return QString::number(l.zaehler);
+    case ListColumn::Gebucht:
+        return l.gebucht;
+    case ListColumn::Count:
+        break;
+    }
+    return {};
+}
+
+bool setLineValue(ListLine& l, ListColumn column, const QString& typed) {
+    const QString text = typed.trimmed();
+    const auto integer = [&](QVariant& target) {
+        if (text.isEmpty()) {
+            target = QVariant();
+            return true;
+        }
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        if (ok)
+            target = v;
+        return ok;
+    };
+    const auto number = [&](QVariant& target, bool price) {
+        if (text.isEmpty()) {
+            target = QVariant();
+            return true;
+        }
+        const std::optional<double> v = price ? app::parseGermanPrice(text) : app::parseGermanNumber(text);
+        if (v)
+            target = price ? *v : app::roundQuantity(*v);
+        return v.has_value();
+    };
+    switch (column) {
+    case ListColumn::Vorgang:
+        l.vorgang = text;
+        return true;
+    case ListColumn::Datum: {
+        if (text.isEmpty()) {
+            l.datum = QDate();
+            return true;
+        }
+        const QDate d = app::parseGermanDate(text);
+        if (d.isValid())
+            l.datum = d;
+        return d.isValid();
+    }
+    case ListColumn::Artikelnummer:
+        l.artikelnummer = text;
+        return true;
+    case ListColumn::Bezeichnung1:
+    case ListColumn::Bezeichnung2:
+    case ListColumn::Bezeichnung3:
+        l.bezeichnungen[int(column) - int(ListColumn::Bezeichnung1)] = typed;
+        return true;
+    case ListColumn::Lager:
+        return integer(l.lager);
+    case ListColumn::Lagerort:
+        l.lagerort = text;
+        return true;
+    case ListColumn::Lager2:
+        return integer(l.lager2);
+    case ListColumn::Lagerort2:
+        l.lagerort2 = text;
+        return true;
+    case ListColumn::Menge:
+        return number(l.menge, false);
+    case ListColumn::Preis:
+        return number(l.preis, true);
+    case ListColumn::Sachbearbeiter:
+        l.sachbearbeiter = typed;
+        return true;
+    case ListColumn::Bemerkung1:
+    case ListColumn::Bemerkung2:
+    case ListColumn::Bemerkung3:
+    case ListColumn::Bemerkung4:
+        l.bemerkungen[int(column) - int(ListColumn::Bemerkung1)] = typed;
+        return true;
+    case ListColumn::Nummer:
+        l.eauNummer = text;
+        return true;
+    case ListColumn::Kundennummer:
+        l.kundennummer = text;
+        return true;
+    case ListColumn::Serie:
+        l.serienchargennummer = text;
+        return true;
+    case ListColumn::Haltbarkeit:
+        l.haltbarkeitsdatum = text;
+        return true;
+    case ListColumn::Zaehler:
+    case ListColumn::Gebucht:
+    case ListColumn::Count:
+        break;
+    }
+    return false;
 }
 
 } // namespace tolvex::movements

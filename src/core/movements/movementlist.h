@@ -74,4 +74,56 @@ void clearList(const db::Connection& privat, ListMode mode);
 // GEBUCHT = "G".
 void markBooked(const db::Connection& privat, ListMode mode, qint64 id);
 
+// The remarks of the list window's header: ALSYSTEMPRV.BEMERKUNG1..4, read when the window opens
+// and written back (only these four columns) when it closes.
+std::array<QString, 4> readHeaderRemarks(const db::Connection& privat);
+void saveHeaderRemarks(const db::Connection& privat, const std::array<QString, 4>& remarks);
+
+// The customer choice of the header: NAME/STRASSE/ORT[KDNR] per customer, by number.
+struct CustomerChoice {
+    QString kundennummer;
+    QString text;
+};
+QList<CustomerChoice> customerChoices(const db::Connection& kunden);
+
+// The columns of a line as the list grid shows them, in display order.
+enum class ListColumn {
+    Vorgang,
+    Datum,
+    Artikelnummer,
+    Bezeichnung1,
+    Bezeichnung2,
+    Bezeichnung3,
+    Lager,
+    Lagerort,
+    Lager2,
+    Lagerort2,
+    Menge,
+    Preis,
+    Sachbearbeiter,
+    Bemerkung1,
+    Bemerkung2,
+    Bemerkung3,
+    Bemerkung4,
+    Nummer,
+    Kundennummer,
+    Serie,
+    Haltbarkeit,
+    Zaehler,
+    Gebucht,
+    Count
+};
+// German caption and table column of a grid column.
+QString listColumnCaption(ListColumn column);
+QString listColumnName(ListColumn column);
+// Whether the list of `mode` shows the column (serial and shelf-life columns only with serial
+// and batch numbers on).
+bool listShowsColumn(ListMode mode, ListColumn column, bool serials);
+// A column's value as the grid shows it (dates dd.MM.yyyy, numbers in German).
+QString lineValue(const ListLine& line, ListColumn column);
+// Takes a typed value into the line: numbers in the German format, the date as TT.MM.JJJJ, the
+// kind as typed; empty text empties the column. False (line unchanged) when the text does not fit
+// the column's type. ZAEHLER and GEBUCHT are not typed.
+bool setLineValue(ListLine& line, ListColumn column, const QString& text);
+
 } // namespace tolvex::movements

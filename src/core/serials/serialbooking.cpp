@@ -60,6 +60,8 @@ std::variant<double, Result> rowQuantity(const QString& text, int row) {
     return m;
 }
 
+} // namespace
+
 std::optional<double> storedQuantity(const db::Connection& lager, const QString& artikel,
                                      const QString& nummer, bool lock) {
     db::Query q(lager, step());
@@ -74,8 +76,6 @@ std::optional<double> storedQuantity(const db::Connection& lager, const QString&
         return std::nullopt;
     return q.number(QStringLiteral("MENGE"));
 }
-
-} // namespace
 
 std::optional<QString> shortDate(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})\\s*$"));

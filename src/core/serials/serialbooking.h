@@ -57,6 +57,11 @@ std::optional<stock::Result> checkIssueRows(const db::Connection& lager, app::As
                                             const QString& artikelnummer, double menge,
                                             const QList<IssueRow>& rows);
 
+// The stored quantity of an article's number; nothing when it is not in stock. `lock` locks the
+// row (inside a booking's transaction).
+std::optional<double> storedQuantity(const db::Connection& lager, const QString& artikelnummer,
+                                     const QString& nummer, bool lock = false);
+
 // The article's numbers in stock, oldest receipt first (receipt date, time, number ascending).
 QList<StockNumber> numbersInStock(const db::Connection& lager, const QString& artikelnummer);
 

@@ -1015,6 +1015,20 @@ inline constexpr char LagerortBezeichnungVorhanden[] = "lager.bezeichnung_vorhan
 inline constexpr char LagerortLoeschenArtikelVorhanden[] = "lager.loeschen_artikel_vorhanden";
 // An diesem Lagerort lagern zur Zeit keine Artikel
 inline constexpr char LagerortOhneArtikel[] = "lager.keine_artikel";
+//  ist schon vorhanden - bitte ändern Sie diese Nummer
+inline constexpr char ListeSerieVorhanden[] = "liste.serie_vorhanden";
+// Der Artikel %1 konnte nicht gelesen werden - das Kopieren der Bestä...
+inline constexpr char ListeKopieArtikelFehlt[] = "liste.kopie_artikel_fehlt";
+// --liste: scanner, ausgang oder eingang (nicht „%1“)
+inline constexpr char CliListeUnbekannt[] = "cli.liste_unbekannt";
+// --vorgang: E, A, U, ES oder AS (nicht „%1“)
+inline constexpr char CliVorgangUnbekannt[] = "cli.vorgang_unbekannt";
+// %1 gilt nur für die Scannerliste (und --haltbar auch für die Eingan...
+inline constexpr char CliNurFuerListe[] = "cli.nur_fuer_liste";
+// Listenzeile gespeichert: Artikel %1, Menge %2, Lagerort %3
+inline constexpr char CliListenzeileGespeichert[] = "cli.listenzeile_gespeichert";
+// In die Warenausgangsliste übernommen: %1 Zeilen
+inline constexpr char CliLagerortKopiert[] = "cli.lagerort_kopiert";
 // Die Summe der Lagerortbestände für die angezeigten Artikel beträgt:
 inline constexpr char LagerortSummeBestaende[] = "lager.summe_bestaende";
 // Nur freie Lagerorte zeigen - klicken Sie auf den \"Filter aus\"-Kno...
@@ -1411,6 +1425,16 @@ inline constexpr char CliExportAufruf[] = "cli.export_aufruf";
 inline constexpr char CliKeinKundenmodul[] = "cli.kein_kundenmodul";
 // Der Designer braucht das Programmfenster: %1
 inline constexpr char CliDesignerFenster[] = "cli.designer_fenster";
+// Summen: Menge:
+inline constexpr char StuecklisteSummenMenge[] = "stueckliste.summen_menge";
+//  /  VK/Euro:
+inline constexpr char StuecklisteSummenVk[] = "stueckliste.summen_vk";
+//  (Fehlende VK)
+inline constexpr char StuecklisteSummenFehlendeVk[] = "stueckliste.summen_fehlende_vk";
+// Stückliste - Fehler bei der Berechnung der Summen
+inline constexpr char StuecklisteSummenFehler[] = "stueckliste.summen_fehler";
+// Fehler in Modul U_Stueckliste_Buchen - Fehlercode:
+inline constexpr char StuecklisteFehlercode[] = "stueckliste.fehlercode";
 
 struct KeyName {
     const char* key;
@@ -1451,6 +1475,13 @@ inline constexpr KeyName kAll[] = {
     {LagerortBezeichnungVorhanden, "LagerortBezeichnungVorhanden"},
     {LagerortLoeschenArtikelVorhanden, "LagerortLoeschenArtikelVorhanden"},
     {LagerortOhneArtikel, "LagerortOhneArtikel"},
+    {ListeSerieVorhanden, "ListeSerieVorhanden"},
+    {ListeKopieArtikelFehlt, "ListeKopieArtikelFehlt"},
+    {CliListeUnbekannt, "CliListeUnbekannt"},
+    {CliVorgangUnbekannt, "CliVorgangUnbekannt"},
+    {CliNurFuerListe, "CliNurFuerListe"},
+    {CliListenzeileGespeichert, "CliListenzeileGespeichert"},
+    {CliLagerortKopiert, "CliLagerortKopiert"},
     {LagerortSummeBestaende, "LagerortSummeBestaende"},
     {LagerFilterFreie, "LagerFilterFreie"},
     {LagerFilterGesperrte, "LagerFilterGesperrte"},
@@ -1649,6 +1680,11 @@ inline constexpr KeyName kAll[] = {
     {CliExportAufruf, "CliExportAufruf"},
     {CliKeinKundenmodul, "CliKeinKundenmodul"},
     {CliDesignerFenster, "CliDesignerFenster"},
+    {StuecklisteSummenMenge, "StuecklisteSummenMenge"},
+    {StuecklisteSummenVk, "StuecklisteSummenVk"},
+    {StuecklisteSummenFehlendeVk, "StuecklisteSummenFehlendeVk"},
+    {StuecklisteSummenFehler, "StuecklisteSummenFehler"},
+    {StuecklisteFehlercode, "StuecklisteFehlercode"},
 };
 
 } // namespace tolvex::msgkey
