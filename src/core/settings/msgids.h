@@ -1251,6 +1251,12 @@ inline constexpr char CliVorlageGespeichert[] = "cli.vorlage_gespeichert";
 inline constexpr char CliVorlageGeloescht[] = "cli.vorlage_geloescht";
 // Keine Buchungsvorlage %1 dieser Art für den Artikel %2
 inline constexpr char CliVorlageNichtGefunden[] = "cli.vorlage_nicht_gefunden";
+// Stücklistenkomponente %1 für %2 gespeichert
+inline constexpr char CliKomponenteGespeichert[] = "cli.komponente_gespeichert";
+// Stücklistenkomponente %1 von %2 gelöscht
+inline constexpr char CliKomponenteGeloescht[] = "cli.komponente_geloescht";
+// Stückliste von %1 nach %2 kopiert
+inline constexpr char CliStuecklisteKopiert[] = "cli.stueckliste_kopiert";
 // Drucke...
 inline constexpr char ReportDrucke[] = "report.drucke";
 // Drucke in Vorschau...
@@ -1593,6 +1599,9 @@ inline constexpr KeyName kAll[] = {
     {CliVorlageGespeichert, "CliVorlageGespeichert"},
     {CliVorlageGeloescht, "CliVorlageGeloescht"},
     {CliVorlageNichtGefunden, "CliVorlageNichtGefunden"},
+    {CliKomponenteGespeichert, "CliKomponenteGespeichert"},
+    {CliKomponenteGeloescht, "CliKomponenteGeloescht"},
+    {CliStuecklisteKopiert, "CliStuecklisteKopiert"},
     {ReportDrucke, "ReportDrucke"},
     {ReportDruckeVorschau, "ReportDruckeVorschau"},
     {ReportDruckeReport, "ReportDruckeReport"},
