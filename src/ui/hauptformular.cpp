@@ -12,6 +12,7 @@
 #include "reports/reportmenus.h"
 #include "scannerimportformular.h"
 #include "seriennummernformular.h"
+#include "stuecklistenformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
 #include "warenbewegungenformular.h"
@@ -275,6 +276,14 @@ void HauptFormular::buildMenus() {
                            ->addAction(QStringLiteral("Scanner"));
     scanner->setObjectName(QStringLiteral("ActionDatenimportScanner"));
     connect(scanner, &QAction::triggered, this, [this] { openMovementList(movements::ListMode::Scanner); });
+    // "&Optionen" -> "Stücklistenverwaltung": the bills of materials, modal.
+    QAction* stueckliste =
+        menuOf(*this, QStringLiteral("&Optionen"))->addAction(QStringLiteral("Stücklistenverwaltung"));
+    stueckliste->setObjectName(QStringLiteral("ActionStuecklistenverwaltung"));
+    connect(stueckliste, &QAction::triggered, this, [this] {
+        StuecklistenFormular w(m_session, *m_current, this);
+        w.exec();
+    });
 }
 
 std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {

@@ -4,6 +4,7 @@
 #include "db/log.h"
 #include "dialogs.h"
 #include "movements/flow.h"
+#include "movements/listbooking.h"
 #include "movements/listentry.h"
 #include "movements/listgridmodel.h"
 #include "reports/reportcontrol.h"
@@ -20,6 +21,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -179,6 +181,10 @@ ScannerImportFormular::ScannerImportFormular(app::Session& session, CurrentArtic
 
     resize(1180, 640); // fits 1366×768 with the task bar
     reload();
+    // Columns as wide as their captions and first lines, none wider than a third of the window.
+    m_grid->resizeColumnsToContents();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), width() / 3));
 }
 
 ScannerImportFormular::~ScannerImportFormular() {
@@ -310,13 +316,57 @@ void ScannerImportFormular::showLine(qint64 id, const QString& column) {
     m_grid->setFocus();
 }
 
+std::function<bool(int, int)> ScannerImportFormular::progressOf(const QString& text,
+                                                                std::unique_ptr<QProgressDialog>& dialog) {
+    return [this, text, &dialog](int done, int total) {
+        if (!dialog) {
+            dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Abbrechen"), 0, total, this);
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setMinimumDuration(500);
+        }
+        dialog->setMaximum(total);
+        dialog->setValue(done);
+        return !dialog->wasCanceled();
+    };
+}
+
 void ScannerImportFormular::bookList() {
-    // Placeholder: the booking of the list joins here. Until then the list is only re-read.
+    m_grid->finishEdit(true);
+    movements::ListHeader header;
+    header.sachbearbeiter = headerClerk();
+    header.bemerkungen = headerRemarks();
+    header.kundennummer = headerCustomer();
+    std::unique_ptr<QProgressDialog> progress;
+    movements::ListBookingOptions options;
+    options.progress = progressOf(QStringLiteral("Warenbewegungen werden gebucht.."), progress);
+    movements::ListBookingResult result;
+    try {
+        result = movements::bookList(m_session, asker(), m_mode, header, options);
+    } catch (const app::QuestionUnanswered&) {
+        // A box closed without an answer: the lines booked so far stay booked.
+    } catch (const db::DbError& e) {
+        showDbError(this, QStringLiteral("Fehler beim Buchen der Warenbewegungen"), e);
+    }
+    progress.reset();
     reload();
+    if (result.refusal)
+        showLine(result.refusal->lineId, result.refusal->column);
 }
 
 void ScannerImportFormular::importScannerFile() {
-    // Placeholder: the scanner file import joins here. Until then the list is only re-read.
+    if (m_mode != ListMode::Scanner)
+        return;
+    std::unique_ptr<QProgressDialog> progress;
+    movements::ScannerImportOptions options;
+    options.progress = progressOf(QStringLiteral("Warenbewegungen werden importiert.."), progress);
+    try {
+        movements::importScannerFile(m_session, asker(), m_customer.scanner, options);
+    } catch (const app::QuestionUnanswered&) {
+        // Nothing was written before the questions were answered.
+    } catch (const db::DbError& e) {
+        showDbError(this, QStringLiteral("Fehler beim Lesen der Datei Warbew.txt"), e);
+    }
+    progress.reset();
     reload();
 }
 

@@ -3,6 +3,10 @@
 #include "app/questions.h"
 #include "app/session.h"
 #include "movements/movementlist.h"
+#include "movements/scannerimport.h"
+
+#include <functional>
+#include <memory>
 
 #include <QTableView>
 #include <QWidget>
@@ -13,6 +17,7 @@ class QAction;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 
 namespace tolvex::movements {
@@ -23,10 +28,12 @@ namespace tolvex::ui {
 
 class CurrentArticle;
 
-// The customer chosen in a list window's header; kept by the main window for the program run and
-// preselected when a list window opens again.
+// What the list windows keep for the program run (held by the main window): the customer chosen in
+// a header, preselected when a list window opens again, and the clerk and customer of the scanner
+// file's "S" and "K" records, which carry over from one import to the next.
 struct ListCustomerMemory {
     QString kundennummer;
+    movements::ScannerMemory scanner;
 };
 
 // The grid of a movement list: an open edit can be posted or cancelled from the navigator.
@@ -91,6 +98,9 @@ private:
     void move(int row);
     int currentRow() const;
     void saveHeader();
+    // A progress dialog for long work, made only once the work has begun (after every question);
+    // `progress` gives false when the user cancelled.
+    std::function<bool(int, int)> progressOf(const QString& text, std::unique_ptr<QProgressDialog>& dialog);
 
     app::Session& m_session;
     CurrentArticle& m_current;

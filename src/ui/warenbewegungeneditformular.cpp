@@ -347,13 +347,8 @@ void WarenbewegungenEditFormular::applyPreset() {
 void WarenbewegungenEditFormular::fillArticles() {
     const QString keep = currentArticle();
     movements::ArticleStatement list;
-    if (articles::ArticleListModel* main = m_current.list()) {
-        list.statement = main->statement();
-        list.values = main->boundValues();
-        list.filtered =
-            !list.statement.startsWith(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ")) ||
-            !list.values.isEmpty();
-    }
+    if (articles::ArticleListModel* main = m_current.list())
+        list = movements::articleStatementOf(m_session, *main);
     QList<movements::ArticleEntry> entries;
     try {
         entries =
@@ -384,6 +379,7 @@ void WarenbewegungenEditFormular::setArticle(const QString& nummer) {
 
 void WarenbewegungenEditFormular::articleChosen() {
     const QString nummer = currentArticle();
+    m_artikel->lineEdit()->setCursorPosition(0); // the entry is read from its start
     if (m_mode == Mode::IssueLine || m_mode == Mode::OrderPosition)
         m_lagerort->clear();
     m_serials.clear();

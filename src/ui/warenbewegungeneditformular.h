@@ -116,7 +116,6 @@ private:
     QList<movements::SerialChoice> m_serials;
     std::unique_ptr<app::Asker> m_guiAsker;
     app::Asker* m_testAsker = nullptr;
-    QString m_loadedArticle;
 
     QTabWidget* m_pages = nullptr;
     QWidget* m_entryPage = nullptr;

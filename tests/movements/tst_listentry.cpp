@@ -2,6 +2,7 @@
 // order, the presets, the counter taken over line by line, the serial choice, the article choice
 // over a filtered article list, and the copy of a location's stock into the issue list.
 #include "app/numbers.h"
+#include "articles/articlelist.h"
 #include "movements/listentry.h"
 #include "movements/locationcopy.h"
 #include "movfixture.h"
@@ -260,6 +261,12 @@ private slots:
         e = readArticleEntries(fx.lager(), ArticleSort::Gruppe, filtered, kArtikel);
         QCOMPARE(e.size(), 2);
         QCOMPARE(e[1].text, QStringLiteral("G1 / Artikel B2 /  /  [B2]"));
+        // The main window's list in one of its orders is read as the plain table.
+        articles::ArticleListModel list(*fx.session);
+        list.reload(QStringLiteral("GRUPPE"));
+        QVERIFY(!articleStatementOf(*fx.session, list).filtered);
+        list.open(filtered.statement, filtered.values);
+        QVERIFY(articleStatementOf(*fx.session, list).filtered);
         ArticleChoiceModel model;
         model.setEntries(e);
         QCOMPARE(model.rowOf(QStringLiteral("B2")), 1);

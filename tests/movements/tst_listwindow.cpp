@@ -3,6 +3,7 @@
 // cannot be edited in the grid while an open one is written at once; the article choice finds an
 // article by any part of its entry.
 #include "hauptformular.h"
+#include "movements/listbooking.h"
 #include "movements/listgridmodel.h"
 #include "movfixture.h"
 #include "scannerimportformular.h"
@@ -14,6 +15,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -92,9 +94,24 @@ private slots:
         QVERIFY(!list->grid()->isColumnHidden(int(ListColumn::Menge)));
         QVERIFY(list->grid()->isColumnHidden(int(ListColumn::Lagerort2)));
 
-        // A booked line refuses the dialog with its information.
-        movements::markBooked(session->privat(), ListMode::Issue, line.id);
-        list->reload();
+        // "&Buchen" books it (the stock of the article goes down by 2); the booked line then refuses
+        // the dialog with its information.
+        const double before =
+            test::scalar(session->lager(), QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten "
+                                                          "WHERE ARTIKELNUMMER = '1001'"))
+                .toDouble();
+        test::ScriptedAsker booking({app::Answer::Yes});
+        list->setAsker(&booking);
+        list->bookList();
+        QCOMPARE(booking.asked, QStringList{test::catText(msg::WarenbewegungenBuchen)});
+        QCOMPARE(booking.informed, QStringList{movements::bookedMessage(1)});
+        QVERIFY(list->model()->lines().at(0).isBooked());
+        QCOMPARE(
+            test::scalar(session->lager(),
+                         QStringLiteral("SELECT LAGERBESTAND FROM Stammdaten WHERE ARTIKELNUMMER = '1001'"))
+                .toDouble(),
+            before - 2);
+        list->setAsker(&asker);
         list->grid()->setCurrentIndex(list->model()->index(0, 0));
         list->editAction()->trigger();
         QCOMPARE(asker.informed, QStringList{test::catText(msg::ListeBewegungSchonGebucht)});
@@ -164,6 +181,40 @@ private slots:
         QVERIFY(
             d.articleBox()->currentText().startsWith(QStringLiteral("Schrauben / Sechskantschraube M10x60")));
         QCOMPARE(d.entryInput().artikelnummer, QStringLiteral("1002"));
+    }
+
+    // The two entry points of the bills of materials.
+    void componentAndFinishedPart() {
+        onDialog([](ui::WarenbewegungenEditFormular* d) {
+            QCOMPARE(d->windowTitle(),
+                     QStringLiteral("TOLVEX Lager 2 - Stücklistenkomponente/Artikel wählen"));
+            auto* model = qobject_cast<movements::ArticleChoiceModel*>(d->articleBox()->model());
+            QCOMPARE(model->rowOf(kArtikel), -1); // the finished part itself is not offered
+            d->articleBox()->setCurrentIndex(model->rowOf(QStringLiteral("1002")));
+            QVERIFY(d->locationBox()->count() > 0);
+            d->locationBox()->setCurrentIndex(d->locationBox()->findText(QStringLiteral("1 | R01-03")));
+            d->quantityField()->setText(QStringLiteral("3,5"));
+        });
+        const std::optional<ui::ComponentEntry> c = ui::WarenbewegungenEditFormular::editComponent(
+            *session, window->currentArticle(), kArtikel, {}, window.get());
+        QVERIFY(c);
+        QCOMPARE(c->artikelnummer, QStringLiteral("1002"));
+        QCOMPARE(c->lager, 1);
+        QCOMPARE(c->lagerort, QStringLiteral("R01-03"));
+        QCOMPARE(c->menge, 3.5);
+
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<ui::WarenbewegungenEditFormular*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            QCOMPARE(d->pages()->count(), 1);
+            d->searchTermField()->setText(QStringLiteral("Senkkopf"));
+            d->searchButton()->click();
+            d->takeButton()->click();
+        });
+        QCOMPARE(ui::WarenbewegungenEditFormular::chooseFinishedPart(*session, window->currentArticle(),
+                                                                     window.get()),
+                 std::optional<QString>(QStringLiteral("1003")));
     }
 };
 

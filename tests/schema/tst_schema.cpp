@@ -222,6 +222,7 @@ private Q_SLOTS:
             "ARTIKELNUMMER SERIENCHARGENNUMMER EINGANGSDATUM E_UHRZEIT AUSGANGSDATUM A_UHRZEIT MENGE "
             "HALTBARKEITSDATUM KUNDENNUMMER AUFTRAGSNUMMER E_BEMERKUNG1..10 A_BEMERKUNG1..10 LAGER LAGERORT "
             "PREIS ID");
+        row(lg, "LISTENBUCHUNG", "KENNUNG GEBUCHT_AM");
         row(lg, "Lieferanten",
             "LIEFERANTENNUMMER NAME1..3 STRASSE PLZ ORT LAND TELEFON1..2 FAX1..2 MOBIL1..2 INTERNET1..2 "
             "ANSPRECHPARTNER1 ANSP1_DURCHWAHL ANSPRECHPARTNER2 ANSP2_DURCHWAHL EIGENE_KDNR FREIFELD1..5");
@@ -280,7 +281,7 @@ private Q_SLOTS:
         const char* movementList =
             "EINGANG_AUSGANG_UMBUCH DATUM ARTIKELNUMMER ARTIKELBEZEICHNUNG1..3 LAGER LAGERORT "
             "LAGER2 LAGERORT2 MENGE PREIS SACHBEARBEITER BEMERKUNG1..4 EAU_NUMMER KUNDENNUMMER "
-            "SERIENCHARGENNUMMER HALTBARKEITSDATUM ZAEHLER GEBUCHT ID";
+            "SERIENCHARGENNUMMER HALTBARKEITSDATUM ZAEHLER GEBUCHT KENNUNG ID";
         row(prv, "WB_IMPORTPRV", movementList);
         row(prv, "WB_WARENEINGANGPRV", movementList);
         row(prv, "WB_WARENAUSGANGPRV", movementList);
@@ -330,7 +331,7 @@ private Q_SLOTS:
         int tables = 0;
         for (DatabaseKind kind : db::allDatabaseKinds)
             tables += Schema::builtIn().tables(kind).size();
-        QCOMPARE(tables, 37); // the rows of tablesAndColumns plus OPOSTEN
+        QCOMPARE(tables, 38); // the rows of tablesAndColumns plus OPOSTEN
     }
 
     // The keys by which the program identifies rows are declared, so that a duplicate fails.
@@ -360,6 +361,7 @@ private Q_SLOTS:
         row(lg, "order number", "AUFTRAG", "AUFTRAGSNUMMER");
         row(lg, "one open item per order", "OPOSTEN", "AUFTRAGSNUMMER KUNDENNUMMER");
         row(lg, "receipt row", "Eingang", "ID");
+        row(lg, "booked list line", "LISTENBUCHUNG", "KENNUNG");
         row(DatabaseKind::LagerPrivat, "layout", "Feldpositionen", "TabKz Feldname");
         row(DatabaseKind::Kunden, "customer", "Kunden", "KDNR");
         row(DatabaseKind::Kunden, "customer group", "N_GRUPPEN", "GRUPPE");

@@ -69,6 +69,8 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
     const db::Connection& lager() const { return m_session->lager(); }
+    // The program folder (the tool's working directory).
+    QString folder() const { return m_inst->folder(); }
     // The workstation's private database as the tool opens it.
     const db::Connection& toolPrivat() const { return m_cliPrivat; }
 

@@ -27,8 +27,25 @@ public:
     // Announces `change` (nothing when it is empty). Called after the commit.
     void announce(const ChangeSet& change);
 
+    // While a Batch lives, announcements are collected and made once, merged, when the outermost
+    // Batch ends (a list of a thousand lines, each committed alone, is re-read by the windows once).
+    class Batch {
+    public:
+        explicit Batch(ChangeNotifier* notifier);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ChangeNotifier* m_notifier;
+    };
+
 signals:
     void changed(const tolvex::app::ChangeSet& change);
+
+private:
+    int m_batches = 0;
+    ChangeSet m_pending;
 };
 
 } // namespace tolvex::app

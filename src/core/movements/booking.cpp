@@ -141,6 +141,32 @@ stock::Posting stockPosting(stock::JournalKind kind, const QString& artikelnumme
     return posting;
 }
 
+stock::Posting transferPosting(const QString& artikelnummer, const QDate& datum, double menge,
+                               const locations::LocationRef& von, const locations::LocationRef& nach,
+                               const QString& sachbearbeiter, const Remarks& bemerkungen,
+                               const QString& nummer) {
+    stock::Posting posting;
+    posting.artikelnummer = artikelnummer;
+    posting.changes << locations::StockChange::transferTarget(artikelnummer, nach.lager, nach.ort, menge,
+                                                              datum)
+                    << locations::StockChange::transferSource(artikelnummer, von.lager, von.ort, menge,
+                                                              datum);
+    posting.writeTotal = false;
+    posting.stamp = stock::DateStamp::Transfer;
+    posting.stampDate = datum;
+    stock::TransferJournalRow row;
+    row.artikelnummer = artikelnummer;
+    row.datum = datum;
+    row.menge = menge;
+    row.von = von;
+    row.nach = nach;
+    row.sachbearbeiter = sachbearbeiter;
+    row.bemerkungen = bemerkungen;
+    row.nummer = nummer;
+    posting.journal << row;
+    return posting;
+}
+
 Result postBooking(app::Session& session, app::Asker& asker, const QList<stock::Posting>& postings,
                    const FlowOptions& options, const OwnAnswers& own) {
     const stock::Posting& posting = postings.first();

@@ -102,6 +102,13 @@ stock::Posting stockPosting(stock::JournalKind kind, const QString& artikelnumme
                             double menge, const locations::LocationRef& ref, const QString& sachbearbeiter,
                             const Remarks& bemerkungen, const QString& kundennummer, const QString& nummer);
 
+// The posting of a transfer: target row raised, then source row lowered (the total stays), the
+// transfer date stamped, the Umbuch row.
+stock::Posting transferPosting(const QString& artikelnummer, const QDate& datum, double menge,
+                               const locations::LocationRef& von, const locations::LocationRef& nach,
+                               const QString& sachbearbeiter, const Remarks& bemerkungen,
+                               const QString& nummer);
+
 // Posts a booking's postings through the stock ledger of the session (its release policy, its
 // announcement) in one transaction and gives the result of the booked journal row: the first
 // posting is the booking's own, further ones go with it (the components of a production receipt).

@@ -1,6 +1,7 @@
 #include "listentry.h"
 
 #include "app/numbers.h"
+#include "articles/articlelist.h"
 #include "articles/articlerecord.h"
 #include "articles/histories.h"
 #include "db/log.h"
@@ -112,6 +113,13 @@ QStringList articleSortCaptions() {
     // "Artiklebezeichnung3" is the caption as the program has always shown it.
     return {QStringLiteral("Artikelnummer"), QStringLiteral("Gruppe"), QStringLiteral("Artikelbezeichnung"),
             QStringLiteral("Artikelbezeichnung2"), QStringLiteral("Artiklebezeichnung3")};
+}
+
+ArticleStatement articleStatementOf(const app::Session& session, const articles::ArticleListModel& list) {
+    ArticleStatement s{list.statement(), list.boundValues(), false};
+    s.filtered = !s.values.isEmpty() ||
+                 !s.statement.startsWith(session.baseArticleQuery() + QStringLiteral(" ORDER BY "));
+    return s;
 }
 
 EntryStatement articleEntryStatement(ArticleSort sort, const ArticleStatement& list) {

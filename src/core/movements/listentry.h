@@ -22,6 +22,10 @@
 #include <array>
 #include <optional>
 
+namespace tolvex::articles {
+class ArticleListModel;
+}
+
 namespace tolvex::movements {
 
 // ---------------------------------------------------------------------------------------------
@@ -39,6 +43,9 @@ struct ArticleStatement {
     QVariantList values;
     bool filtered = false;
 };
+// The statement of the main window's list; a list opened in one of its sort orders counts as
+// unfiltered.
+ArticleStatement articleStatementOf(const app::Session& session, const articles::ArticleListModel& list);
 
 // One entry: "1001 / Schraube / M4 /  / Kleinteile [1001]"; the number is carried apart.
 struct ArticleEntry {
@@ -47,7 +54,7 @@ struct ArticleEntry {
 };
 
 // The statement (and its values) that reads the entries of a sort choice: only the five columns
-// an entry needs, in the order of the choice. "Artikelnummer" over a filtered list reads that
+// an entry needs, ordered as the choice says. "Artikelnummer" over a filtered list reads that
 // list again, ordered by the fixed term.
 struct EntryStatement {
     QString sql;
@@ -167,8 +174,8 @@ struct EntryRefusal {
 };
 
 // The checks of "OK" in their order; the serial question goes through `asker` (unanswered throws
-// app::QuestionUnanswered). Rewrites the price of the issue list (step 7). Nothing when the entry
-// may be taken.
+// app::QuestionUnanswered). Rewrites the price of the issue list as leaving the field does. Nothing
+// when the entry may be taken.
 std::optional<EntryRefusal> checkEntry(const app::Session& session, app::Asker& asker, EntryInput& input);
 
 // A component of a bill of materials: an article, a location of the master, a quantity greater

@@ -5,6 +5,7 @@
 #include "stock/outcome.h"
 
 #include <iterator>
+#include <QUuid>
 
 namespace tolvex::movements {
 
@@ -14,7 +15,7 @@ const QString kColumns = QStringLiteral(
     "ID, EINGANG_AUSGANG_UMBUCH, DATUM, ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, ARTIKELBEZEICHNUNG2, "
     "ARTIKELBEZEICHNUNG3, LAGER, LAGERORT, LAGER2, LAGERORT2, MENGE, PREIS, SACHBEARBEITER, BEMERKUNG1, "
     "BEMERKUNG2, BEMERKUNG3, BEMERKUNG4, EAU_NUMMER, KUNDENNUMMER, SERIENCHARGENNUMMER, HALTBARKEITSDATUM, "
-    "ZAEHLER, GEBUCHT");
+    "ZAEHLER, GEBUCHT, KENNUNG");
 
 QString step(ListMode mode) {
     return QStringLiteral("Fehler beim Lesen/Schreiben der Tabelle %1").arg(listTable(mode));
@@ -54,6 +55,7 @@ ListLine lineOf(const db::Query& q) {
     l.haltbarkeitsdatum = q.text(QStringLiteral("HALTBARKEITSDATUM"));
     l.zaehler = q.integer(QStringLiteral("ZAEHLER"));
     l.gebucht = q.text(QStringLiteral("GEBUCHT"));
+    l.kennung = q.text(QStringLiteral("KENNUNG"));
     return l;
 }
 
@@ -137,18 +139,55 @@ int nextPosition(const db::Connection& privat, ListMode mode) {
     return q.scalar(0).toInt() + 1;
 }
 
-void appendLine(const db::Connection& privat, ListMode mode, const ListLine& line) {
-    db::Query q(privat, step(mode));
-    q.prepare(
+QString newLineIdentity() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+LineWriter::LineWriter(const db::Connection& privat, ListMode mode) : m_insert(privat, step(mode)) {
+    m_insert.prepare(
         QStringLiteral("INSERT INTO %1 (EINGANG_AUSGANG_UMBUCH, DATUM, ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, "
                        "ARTIKELBEZEICHNUNG2, ARTIKELBEZEICHNUNG3, LAGER, LAGERORT, LAGER2, LAGERORT2, MENGE, "
                        "PREIS, SACHBEARBEITER, BEMERKUNG1, BEMERKUNG2, BEMERKUNG3, BEMERKUNG4, EAU_NUMMER, "
-                       "KUNDENNUMMER, SERIENCHARGENNUMMER, HALTBARKEITSDATUM, ZAEHLER) VALUES (:P1, :P2, "
-                       ":P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10, :P11, :P12, :P13, :P14, :P15, :P16, :P17, "
-                       ":P18, :P19, :P20, :P21, :P22)")
+                       "KUNDENNUMMER, SERIENCHARGENNUMMER, HALTBARKEITSDATUM, ZAEHLER, KENNUNG) VALUES (:P1, "
+                       ":P2, :P3, :P4, :P5, :P6, :P7, :P8, :P9, :P10, :P11, :P12, :P13, :P14, :P15, :P16, "
+                       ":P17, :P18, :P19, :P20, :P21, :P22, :P23)")
             .arg(listTable(mode)));
-    bindLine(q, line);
-    q.bind(QStringLiteral("P22"), line.zaehler).exec();
+}
+
+void LineWriter::append(const ListLine& line) {
+    bindLine(m_insert, line);
+    m_insert.bind(QStringLiteral("P22"), line.zaehler)
+        .bind(QStringLiteral("P23"), line.kennung.isEmpty() ? newLineIdentity() : line.kennung)
+        .exec();
+}
+
+void appendLine(const db::Connection& privat, ListMode mode, const ListLine& line) {
+    LineWriter(privat, mode).append(line);
+}
+
+void ensureIdentities(const db::Connection& privat, ListMode mode, QList<ListLine>& lines) {
+    std::optional<db::Query> q;
+    for (ListLine& line : lines) {
+        if (!line.kennung.isEmpty() || line.isBooked())
+            continue;
+        if (!q) {
+            q.emplace(privat, step(mode));
+            q->prepare(QStringLiteral("UPDATE %1 SET KENNUNG = :P1 WHERE ID = :P2 AND KENNUNG IS NULL")
+                           .arg(listTable(mode)));
+        }
+        const QString kennung = newLineIdentity();
+        q->bind(QStringLiteral("P1"), kennung).bind(QStringLiteral("P2"), line.id).exec();
+        if (q->rowsAffected() == 1) {
+            line.kennung = kennung;
+            continue;
+        }
+        // Another program gave it one meanwhile (or the line is gone).
+        const std::optional<ListLine> stored = readLine(privat, mode, line.id);
+        if (!stored || stored->kennung.isEmpty())
+            throw db::DbError(step(mode), QStringLiteral("Die Zeile %1 fehlt.").arg(line.id),
+                              db::ErrorKind::NoRow);
+        line.kennung = stored->kennung;
+    }
 }
 
 void updateLine(const db::Connection& privat, ListMode mode, const ListLine& line) {
@@ -183,6 +222,29 @@ void markBooked(const db::Connection& privat, ListMode mode, qint64 id) {
         .bind(QStringLiteral("P1"), id)
         .exec()
         .expectOneRow();
+}
+
+QString inPlaceholders(qsizetype n) {
+    QStringList p;
+    for (qsizetype i = 1; i <= n; ++i)
+        p << QStringLiteral(":P%1").arg(i);
+    return p.join(QStringLiteral(", "));
+}
+
+void readInChunks(const db::Connection& conn, const QString& step, const QString& sql,
+                  const QStringList& keys, const std::function<void(const db::Query&)>& row) {
+    constexpr qsizetype chunkSize = 100;
+    for (qsizetype from = 0; from < keys.size(); from += chunkSize) {
+        const QStringList chunk = keys.mid(from, chunkSize);
+        db::Query q(conn, step);
+        q.setForwardOnly(true);
+        q.prepare(sql.arg(inPlaceholders(chunk.size())));
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            q.bind(QStringLiteral("P%1").arg(i + 1), chunk.at(i));
+        q.exec();
+        while (q.next())
+            row(q);
+    }
 }
 
 } // namespace tolvex::movements

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace tolvex::movements {
@@ -49,6 +50,10 @@ struct ListLine {
     QString haltbarkeitsdatum; // text, as entered
     int zaehler = 0;           // ZAEHLER, the position
     QString gebucht;           // GEBUCHT: "G" once booked
+    // KENNUNG: the line's identity, written with the line. Its booking records it in the
+    // warehouse database (LISTENBUCHUNG), so that a line is booked once even when the program
+    // ends between the booking's commit and the mark.
+    QString kennung;
 
     bool isBooked() const { return gebucht.trimmed().toUpper() == QLatin1String("G"); }
 };
@@ -62,9 +67,25 @@ int lineCount(const db::Connection& privat, ListMode mode);
 // The highest stored position + 1 (1 for an empty list).
 int nextPosition(const db::Connection& privat, ListMode mode);
 
-// Writes a new line (every column but ID and GEBUCHT as given). Runs in the caller's transaction
-// when one is open on `privat`.
+// Writes a new line (every column but ID and GEBUCHT as given; a new identity when the line has
+// none). Runs in the caller's transaction when one is open on `privat`.
 void appendLine(const db::Connection& privat, ListMode mode, const ListLine& line);
+
+// Writes many new lines as appendLine does, with the statement prepared once.
+class LineWriter {
+public:
+    LineWriter(const db::Connection& privat, ListMode mode);
+    void append(const ListLine& line);
+
+private:
+    db::Query m_insert;
+};
+
+// A new line identity.
+QString newLineIdentity();
+// Gives every open line of `lines` without an identity one, stored at once (lines written before
+// identities existed, or by a tool that left it empty).
+void ensureIdentities(const db::Connection& privat, ListMode mode, QList<ListLine>& lines);
 // Writes every column but ID, ZAEHLER and GEBUCHT of the stored line `line.id`; throws when the
 // line is gone.
 void updateLine(const db::Connection& privat, ListMode mode, const ListLine& line);
@@ -125,5 +146,9 @@ QString lineValue(const ListLine& line, ListColumn column);
 // kind as typed; empty text empties the column. False (line unchanged) when the text does not fit
 // the column's type. ZAEHLER and GEBUCHT are not typed.
 bool setLineValue(ListLine& line, ListColumn column, const QString& text);
+// Runs `sql`, whose "%1" stands for an IN list, once per chunk of at most 100 `keys` (bound as
+// :P1, :P2, ...); `row` reads each row. For the look-ups a whole list or file needs at once.
+void readInChunks(const db::Connection& conn, const QString& step, const QString& sql,
+                  const QStringList& keys, const std::function<void(const db::Query&)>& row);
 
 } // namespace tolvex::movements

@@ -72,34 +72,9 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
             throw Refusal{Result::refused(cat().text(msgkey::WareneingangsmengeUeberschreitetMaximum),
                                           Field::Lagerort)};
 
-        if (!article.bestellmenge.isNull()) {
-            bool ok = false;
-            const double ordered = article.bestellmenge.toDouble(&ok);
-            const double rest = ok ? app::roundQuantity(ordered - plan.menge) : 0;
-            if (rest > 0) {
-                p.columns << stock::ArticleColumn{QStringLiteral("BESTELLMENGE"), rest};
-            } else {
-                for (const char* column : {"BESTELLMENGE", "BESTELLDATUM", "LIEFERTERMIN", "BESTELLNUMMER"})
-                    p.columns << stock::ArticleColumn{QLatin1String(column), QVariant()};
-            }
-        }
-        if (prices != PriceMode::None) {
-            double newPrice = plan.preis;
-            if (prices == PriceMode::Mixed) {
-                const double ek = article.ekEuro.isNull() ? 0 : article.ekEuro.toDouble();
-                newPrice = mixedPrice(plan.menge, plan.preis, article.lagerbestand, ek);
-            }
-            p.columns << stock::ArticleColumn{QStringLiteral("EK_EURO"), newPrice};
-            const QVariant factor = euroFactor(conn);
-            bool ok = false;
-            const double f = factor.toDouble(&ok);
-            const double secondPrice = !factor.isNull() && ok ? productRound2(newPrice, f) : -1;
-            if (secondPrice > 0)
-                p.columns << stock::ArticleColumn{QStringLiteral("EK_2W"), secondPrice};
-        }
-        auto& row = std::get<stock::StockJournalRow>(p.journal[0]);
-        row.lieferantNr = article.lieferantNr;
-        row.lieferantName1 = article.lieferantName1;
+        receiptArticleColumns(conn, article, plan.menge,
+                              prices != PriceMode::None ? std::optional<double>(plan.preis) : std::nullopt,
+                              prices, p);
         return true;
     };
     QList<stock::Posting> postings{posting};
@@ -117,6 +92,41 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
 }
 
 } // namespace
+
+void receiptArticleColumns(const db::Connection& conn, const ArticleRow& article, double menge,
+                           std::optional<double> preis, PriceMode prices, stock::Posting& p) {
+    if (!article.bestellmenge.isNull()) {
+        bool ok = false;
+        const double ordered = article.bestellmenge.toDouble(&ok);
+        const double rest = ok ? app::roundQuantity(ordered - menge) : 0;
+        if (rest > 0) {
+            p.columns << stock::ArticleColumn{QStringLiteral("BESTELLMENGE"), rest};
+        } else {
+            for (const char* column : {"BESTELLMENGE", "BESTELLDATUM", "LIEFERTERMIN", "BESTELLNUMMER"})
+                p.columns << stock::ArticleColumn{QLatin1String(column), QVariant()};
+        }
+    }
+    if (preis && prices != PriceMode::None) {
+        double newPrice = *preis;
+        if (prices == PriceMode::Mixed) {
+            const double ek = article.ekEuro.isNull() ? 0 : article.ekEuro.toDouble();
+            newPrice = mixedPrice(menge, *preis, article.lagerbestand, ek);
+        }
+        p.columns << stock::ArticleColumn{QStringLiteral("EK_EURO"), newPrice};
+        const QVariant factor = euroFactor(conn);
+        bool ok = false;
+        const double f = factor.toDouble(&ok);
+        const double secondPrice = !factor.isNull() && ok ? productRound2(newPrice, f) : -1;
+        if (secondPrice > 0)
+            p.columns << stock::ArticleColumn{QStringLiteral("EK_2W"), secondPrice};
+    }
+    for (stock::JournalEntry& entry : p.journal) {
+        if (auto* row = std::get_if<stock::StockJournalRow>(&entry)) {
+            row->lieferantNr = article.lieferantNr;
+            row->lieferantName1 = article.lieferantName1;
+        }
+    }
+}
 
 PriceMode priceMode(const app::SettingsRow& alsystem) {
     const QString m = alsystem.text(QStringLiteral("WE_PREIS_MODUS"));

@@ -46,6 +46,12 @@ ReceiptPreset receiptPreset(const app::Session& session, const QString& artikeln
 enum class PriceMode { None, Replace, Mixed };
 PriceMode priceMode(const app::SettingsRow& alsystem);
 
+// The article columns a receipt of `menge` writes besides the total, from the locked article:
+// the order quantity (only while one is stored), the purchase price and its second currency
+// (only with `preis`, by `prices`). The supplier of the journal row comes from the article too.
+void receiptArticleColumns(const db::Connection& conn, const ArticleRow& article, double menge,
+                           std::optional<double> preis, PriceMode prices, stock::Posting& posting);
+
 // The checks of the entries in their order; `forTemplate` skips capacity and customer checks.
 // Sets `input.menge` to the part before "/" when the checks pass that far. Returns a refusal or
 // a silent stop; nothing when the booking may go on.

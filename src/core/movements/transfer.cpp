@@ -52,27 +52,9 @@ Result runTransferTransaction(app::Session& session, app::Asker& asker, const Tr
                               double menge, const locations::LocationRef& von,
                               const locations::LocationRef& nach, const FlowOptions& options) {
     const locations::ProposalMode mode = locations::proposalMode(session.settings());
-    const locations::StockChange target =
-        locations::StockChange::transferTarget(input.artikelnummer, nach.lager, nach.ort, menge, input.datum);
-    locations::StockChange source =
-        locations::StockChange::transferSource(input.artikelnummer, von.lager, von.ort, menge, input.datum);
-    source.refuseBlockedRow = true;
-    stock::Posting posting;
-    posting.artikelnummer = input.artikelnummer;
-    posting.changes << target << source;
-    posting.writeTotal = false;
-    posting.stamp = stock::DateStamp::Transfer;
-    posting.stampDate = input.datum;
-    stock::TransferJournalRow row;
-    row.artikelnummer = input.artikelnummer;
-    row.datum = input.datum;
-    row.menge = menge;
-    row.von = von;
-    row.nach = nach;
-    row.sachbearbeiter = input.sachbearbeiter;
-    row.bemerkungen = input.bemerkungen;
-    row.nummer = input.nummer;
-    posting.journal << row;
+    stock::Posting posting = transferPosting(input.artikelnummer, input.datum, menge, von, nach,
+                                             input.sachbearbeiter, input.bemerkungen, input.nummer);
+    posting.changes[1].refuseBlockedRow = true; // the source
     // Under the locks: the source must still be there and free, the target still offered.
     posting.underLock = [&](const db::Connection& conn, const stock::LockedArticle& locked, const OwnAnswers&,
                             stock::Posting&) {

@@ -1169,6 +1169,16 @@ inline constexpr char StuecklisteFehlercode1[] = "buchung.stueckliste_fehlercode
 inline constexpr char StuecklisteFehlercode2[] = "buchung.stueckliste_fehlercode2";
 // Folgende Artikel wurden nicht an ihren Hauptlagerort zurückgebucht ...
 inline constexpr char HauptlagerortUebersprungen[] = "buchung.hauptlagerort_uebersprungen";
+// Artikelnummer:
+inline constexpr char ListePrefixArtikel[] = "liste.prefix_artikel";
+// Lagernummer/Lagerort:
+inline constexpr char ListePrefixLagerort[] = "liste.prefix_lagerort";
+// --liste scanner|ausgang|eingang
+inline constexpr char ListeCliAufruf[] = "liste.cli_aufruf";
+// Nicht gebuchte Zeilen (ID): %1
+inline constexpr char ListeCliOffen[] = "liste.cli_offen";
+// Schon früher gebucht, jetzt markiert (ID): %1
+inline constexpr char ListeCliSchonGebucht[] = "liste.cli_schon_gebucht";
 // Die Serien-/Chargennummer
 inline constexpr char SerienNummerAnfang[] = "serienbuchung.nummer_anfang";
 //  ist schon vorhanden - bitte ändern Sie diese Nummer in der Tabelle
@@ -1558,6 +1568,11 @@ inline constexpr KeyName kAll[] = {
     {StuecklisteFehlercode1, "StuecklisteFehlercode1"},
     {StuecklisteFehlercode2, "StuecklisteFehlercode2"},
     {HauptlagerortUebersprungen, "HauptlagerortUebersprungen"},
+    {ListePrefixArtikel, "ListePrefixArtikel"},
+    {ListePrefixLagerort, "ListePrefixLagerort"},
+    {ListeCliAufruf, "ListeCliAufruf"},
+    {ListeCliOffen, "ListeCliOffen"},
+    {ListeCliSchonGebucht, "ListeCliSchonGebucht"},
     {SerienNummerAnfang, "SerienNummerAnfang"},
     {SerienSchonVorhanden, "SerienSchonVorhanden"},
     {SerienMehrfachVorhanden, "SerienMehrfachVorhanden"},

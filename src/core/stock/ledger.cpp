@@ -330,6 +330,8 @@ void Ledger::write(Posting& p, LockedArticle& locked, const PostOptions& options
         consumeSerialIssue(m_conn, *p.serialIssue);
     }
     hook(Step::SerialsWritten);
+    if (p.alsoWrite)
+        p.alsoWrite(m_conn);
 
     out.totals.insert(p.artikelnummer, p.writeTotal ? total : article.lagerbestand);
     out.booked << p.artikelnummer;
