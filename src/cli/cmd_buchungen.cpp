@@ -9,8 +9,10 @@
 #include "app/numbers.h"
 #include "locations/choicelist.h"
 #include "movements/choices.h"
+#include "movements/flow.h"
 #include "movements/issue.h"
 #include "movements/receipt.h"
+#include "movements/templates.h"
 #include "movements/transfer.h"
 #include "settings/messages.h"
 
@@ -29,8 +31,8 @@ OptionSpec value(const char* name, bool repeatable = false) {
 }
 
 QList<OptionSpec> commonOptions() {
-    QList<OptionSpec> o{value("artikel"), value("menge"), value("datum"), value("nummer"),
-                        value("sachbearbeiter")};
+    QList<OptionSpec> o{value("artikel"), value("menge"),          value("datum"),
+                        value("nummer"),  value("sachbearbeiter"), value("vorlage")};
     for (int i = 1; i <= 10; ++i)
         o << OptionSpec{QStringLiteral("bemerkung%1").arg(i), true};
     return o;
@@ -87,6 +89,43 @@ bool fillCommon(Context& ctx, const Common& c, const Preset& p, Input& in) {
     in.sachbearbeiter = optionOr(ctx, "sachbearbeiter", p.sachbearbeiter.value(0));
     in.bemerkungen = c.bemerkungen;
     return true;
+}
+
+// --vorlage N: the booking starts from that template of the command's kind, as "&Kopieren" fills
+// the tab (its entries found in the tab's lists, the visible remarks); options given override it.
+// False (message written) when the template is missing or can no longer be used.
+bool readTemplate(Context& ctx, Kind kind, const QString& artikel, std::optional<TemplateFill>* fill) {
+    if (!ctx.options().isSet(QStringLiteral("vorlage")))
+        return true;
+    const QString nummer = ctx.options().value(QStringLiteral("vorlage"));
+    app::Session& s = ctx.session();
+    for (const BookingTemplate& t : listTemplates(s.lager(), artikel, kind)) {
+        if (QString::number(t.lfdNummer) != nummer)
+            continue;
+        const QString prefix = kind == Kind::Receipt ? QStringLiteral("WE")
+                               : kind == Kind::Issue ? QStringLiteral("WA")
+                                                     : QStringLiteral("WU");
+        *fill = fillFromTemplate(t, templateLists(s, kind, artikel), visibleRemarks(s.settings(), prefix));
+        if (!*fill) {
+            ctx.message(templateNotUsableMessage());
+            return false;
+        }
+        return true;
+    }
+    ctx.message(cat().text(msgkey::CliVorlageNichtGefunden).arg(nummer, artikel));
+    return false;
+}
+
+// The template's quantity, clerk and remarks in place of the tab's presets; remark options given win.
+template <class Preset>
+void overTemplate(Context& ctx, const std::optional<TemplateFill>& fill, Preset& p, Common& c) {
+    if (!fill)
+        return;
+    p.menge = fill->menge;
+    p.sachbearbeiter = QStringList{fill->sachbearbeiter};
+    for (int i = 0; i < 10; ++i)
+        if (!ctx.options().isSet(QStringLiteral("bemerkung%1").arg(i + 1)))
+            c.bemerkungen[i] = fill->bemerkungen[i];
 }
 
 // The entry a receipt's or a transfer's target list chooses for the article, empty when none.
@@ -184,10 +223,16 @@ int runWareneingang(Context& ctx) {
     if (!readCommon(ctx, &c) || !serialsAllowed(ctx))
         return Failed;
     const Options& o = ctx.options();
+    std::optional<TemplateFill> fill;
+    if (!readTemplate(ctx, Kind::Receipt, c.artikel, &fill))
+        return Failed;
     ReceiptInput in;
-    if (!fillCommon(ctx, c, receiptPreset(ctx.session(), c.artikel), in))
+    ReceiptPreset preset = receiptPreset(ctx.session(), c.artikel);
+    overTemplate(ctx, fill, preset, c);
+    if (!fillCommon(ctx, c, preset, in))
         return Failed;
     in.lagerort = o.isSet(QStringLiteral("lagerort")) ? o.value(QStringLiteral("lagerort"))
+                  : fill                              ? fill->target
                                                       : suitableLocation(ctx, in.artikelnummer);
     in.preis = o.value(QStringLiteral("preis")); // the tab presets no purchase price
     in.kundennummer = o.value(QStringLiteral("kunde"));
@@ -208,11 +253,16 @@ int runWarenausgang(Context& ctx) {
         ctx.message(cat().text(msgkey::CliFifoUndSerie));
         return Usage;
     }
+    std::optional<TemplateFill> fill;
+    if (!readTemplate(ctx, Kind::Issue, c.artikel, &fill))
+        return Failed;
     IssueInput in;
-    const IssuePreset preset = issuePreset(ctx.session(), c.artikel);
+    IssuePreset preset = issuePreset(ctx.session(), c.artikel);
+    overTemplate(ctx, fill, preset, c);
     if (!fillCommon(ctx, c, preset, in))
         return Failed;
-    in.lagerort = o.value(QStringLiteral("lagerort"));
+    in.lagerort =
+        o.isSet(QStringLiteral("lagerort")) || !fill ? o.value(QStringLiteral("lagerort")) : fill->source;
     in.preis = optionOr(ctx, "preis", preset.preis);
     in.kundennummer = o.value(QStringLiteral("kunde"));
     for (const QString& s : o.values(QStringLiteral("serie"))) {
@@ -253,12 +303,16 @@ int runUmbuchung(Context& ctx) {
     if (!readCommon(ctx, &c))
         return Failed;
     const Options& o = ctx.options();
+    std::optional<TemplateFill> fill;
+    if (!readTemplate(ctx, Kind::Transfer, c.artikel, &fill))
+        return Failed;
     TransferInput in;
-    const TransferPreset preset = transferPreset(ctx.session(), c.artikel);
+    TransferPreset preset = transferPreset(ctx.session(), c.artikel);
+    overTemplate(ctx, fill, preset, c);
     if (!fillCommon(ctx, c, preset, in))
         return Failed;
-    in.von = o.value(QStringLiteral("von"));
-    in.nach = o.value(QStringLiteral("nach"));
+    in.von = o.isSet(QStringLiteral("von")) || !fill ? o.value(QStringLiteral("von")) : fill->source;
+    in.nach = o.isSet(QStringLiteral("nach")) || !fill ? o.value(QStringLiteral("nach")) : fill->target;
     if (preset.listen) { // the tab's lists: only while the article has stock
         if (in.von.isEmpty()) {
             const SourceList source = transferSourceLocations(ctx.session().lager(), c.artikel);
@@ -310,28 +364,28 @@ int runHauptlagerort(Context& ctx) {
 
 const Registration wareneingang(Command{
     QStringLiteral("wareneingang"),
-    QStringLiteral(
-        "wareneingang --artikel NR [--menge M] [--lagerort \"L | ORT\"] [--datum TT.MM.JJJJ] [--nummer N] "
-        "[--preis P] [--sachbearbeiter S] [--bemerkung1 T ... --bemerkung10 T] [--kunde K] "
-        "[--serie \"NR;MENGE;HALTBARKEITSDATUM\"]...   bucht einen Wareneingang"),
+    QStringLiteral("wareneingang --artikel NR [--vorlage N] [--menge M] [--lagerort \"L | ORT\"] [--datum "
+                   "TT.MM.JJJJ] [--nummer N] "
+                   "[--preis P] [--sachbearbeiter S] [--bemerkung1 T ... --bemerkung10 T] [--kunde K] "
+                   "[--serie \"NR;MENGE;HALTBARKEITSDATUM\"]...   bucht einen Wareneingang"),
     commonOptions() << value("lagerort") << value("preis") << value("kunde") << value("serie", true), true,
     runWareneingang});
 
 const Registration warenausgang(Command{
     QStringLiteral("warenausgang"),
-    QStringLiteral(
-        "warenausgang --artikel NR [--menge M] [--lagerort \"L | ORT\"] [--datum TT.MM.JJJJ] [--nummer N] "
-        "[--preis P] [--sachbearbeiter S] [--bemerkung1 T ... --bemerkung10 T] [--kunde K] "
-        "[--serie \"NR;MENGE\"]... [--fifo]   bucht einen Warenausgang"),
+    QStringLiteral("warenausgang --artikel NR [--vorlage N] [--menge M] [--lagerort \"L | ORT\"] [--datum "
+                   "TT.MM.JJJJ] [--nummer N] "
+                   "[--preis P] [--sachbearbeiter S] [--bemerkung1 T ... --bemerkung10 T] [--kunde K] "
+                   "[--serie \"NR;MENGE\"]... [--fifo]   bucht einen Warenausgang"),
     commonOptions() << value("lagerort") << value("preis") << value("kunde") << value("serie", true)
                     << OptionSpec{QStringLiteral("fifo"), false},
     true, runWarenausgang});
 
 const Registration umbuchung(Command{
     QStringLiteral("umbuchung"),
-    QStringLiteral(
-        "umbuchung --artikel NR [--menge M] [--von \"L | ORT\"] [--nach \"L | ORT\"] [--datum TT.MM.JJJJ] "
-        "[--nummer N] [--sachbearbeiter S] [--bemerkung1 T ...]   bucht eine Warenumbuchung"),
+    QStringLiteral("umbuchung --artikel NR [--vorlage N] [--menge M] [--von \"L | ORT\"] [--nach \"L | "
+                   "ORT\"] [--datum TT.MM.JJJJ] "
+                   "[--nummer N] [--sachbearbeiter S] [--bemerkung1 T ...]   bucht eine Warenumbuchung"),
     commonOptions() << value("von") << value("nach"), true, runUmbuchung});
 
 const Registration hauptlagerort(Command{

@@ -8,6 +8,7 @@
 #include "hauptformular.h"
 #include "movements/journal.h"
 #include "movements/slips.h"
+#include "quickbuchformular.h"
 #include "reports/catalogue.h"
 #include "reports/reportui.h"
 #include "settings/messages.h"
@@ -64,6 +65,34 @@ QString nameOf(Kind kind) {
         break;
     }
     return QStringLiteral("Warenumbuchung");
+}
+
+// "Buch.vorlage": its name and tooltip by kind.
+QString templateButtonName(Kind kind) {
+    switch (kind) {
+    case Kind::Receipt:
+        return QStringLiteral("SpeedBtnEingangVorlage");
+    case Kind::Issue:
+        return QStringLiteral("SpeedBtnAusgangVorlage");
+    case Kind::Transfer:
+        break;
+    }
+    return QStringLiteral("SpeedBtnWarenumbuchungVorlage");
+}
+
+QString templateButtonTip(Kind kind) {
+    switch (kind) {
+    case Kind::Receipt:
+        return QStringLiteral("Ruft bei leerer Menge das Vorlagen-Formular auf oder kopiert die akt. "
+                              "Wareneingangsdaten als Vorlage für zukünftige Wareneingänge");
+    case Kind::Issue:
+        return QStringLiteral("Ruft bei leerer Menge das Vorlagen-Formular auf oder kopiert die akt. "
+                              "Warenausgangsdaten als Vorlage für zukünftige Warenausgänge");
+    case Kind::Transfer:
+        break;
+    }
+    return QStringLiteral("Ruft bei leerer Menge das Vorlagen-Formular auf oder kopiert die akt. "
+                          "Warenumbuchungsdaten als Vorlage für zukünftige Warenumbuchungen");
 }
 
 } // namespace
@@ -193,12 +222,17 @@ BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource art
     m_buchen->setObjectName(QStringLiteral("Btn") + name + QStringLiteral("Buchen"));
     m_abbrechen = new QPushButton(QStringLiteral("&Abbrechen"), this);
     m_abbrechen->setObjectName(QStringLiteral("Btn") + name + QStringLiteral("Abbrechen"));
+    m_vorlage = new QPushButton(QStringLiteral("Buch.vorlage"), this);
+    m_vorlage->setObjectName(templateButtonName(kind));
+    m_vorlage->setToolTip(templateButtonTip(kind));
     buttons->addWidget(m_buchen);
     buttons->addWidget(m_abbrechen);
+    buttons->addWidget(m_vorlage);
     left->addLayout(buttons);
     left->addStretch(1);
     connect(m_buchen, &QPushButton::clicked, this, &BuchungsSeite::onBuchen);
     connect(m_abbrechen, &QPushButton::clicked, this, &BuchungsSeite::onAbbrechen);
+    connect(m_vorlage, &QPushButton::clicked, this, &BuchungsSeite::onVorlage);
 
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 1);
@@ -306,6 +340,8 @@ void BuchungsSeite::presetCommon(const QString& nummer, const QString& nummerCap
     m_sachbearbeiter->addItems(clerks);
     m_sachbearbeiter->setCurrentIndex(clerks.isEmpty() ? -1 : 0);
     m_drucken->setChecked(drucken);
+    m_visibleRemarks = visibleRemarks;
+    m_remarkCaptions = captions;
     const QString mode = m_session.settings().text(QStringLiteral("WEWAWU_NACHSCHLAGEFELDER_MODUS"));
     for (int i = 0; i < 10; ++i) {
         m_bemerkungen[i]->setMode(mode);
@@ -414,6 +450,47 @@ void BuchungsSeite::onMengeEdited() {
         asker().inform(cat().text(msgkey::KeineWeWaBuchungsrechte));
 }
 
+void BuchungsSeite::onVorlage() {
+    try {
+        if (m_menge->text().isEmpty()) {
+            openTemplates();
+            return;
+        }
+        const Result r = saveAsTemplate();
+        // A failed insert ends the save silently; a saved template leaves the entries as they are.
+        if (r.status == Status::Refused || r.status == Status::Stopped)
+            handle(r);
+    } catch (const app::QuestionUnanswered&) {
+        // A closed question box: nothing saved.
+        return;
+    }
+}
+
+void BuchungsSeite::openTemplates() {
+    QuickbuchFormular w(m_session, m_kind, artikel(), m_visibleRemarks, m_remarkCaptions, this);
+    w.setAsker(m_testAsker);
+    if (w.exec() != QDialog::Accepted || !w.chosen())
+        return;
+    if (m_templateTarget)
+        m_templateTarget(*w.chosen());
+    else
+        applyTemplate(*w.chosen());
+}
+
+void BuchungsSeite::applyTemplate(const movements::BookingTemplate& t) {
+    const std::optional<movements::TemplateFill> fill =
+        movements::fillFromTemplate(t, currentLists(), m_visibleRemarks);
+    if (!fill) {
+        asker().inform(movements::templateNotUsableMessage());
+        return;
+    }
+    m_menge->setText(fill->menge);
+    m_sachbearbeiter->setEditText(fill->sachbearbeiter);
+    chooseEntries(*fill);
+    for (int i = 0; i < m_visibleRemarks && i < 10; ++i)
+        m_bemerkungen[i]->setValue(fill->bemerkungen[i]);
+}
+
 void BuchungsSeite::printMarked() {
     const QModelIndex i = m_grid->currentIndex();
     if (!i.isValid() || m_grid->model() != m_journal)
@@ -442,9 +519,27 @@ bool printBookingSlip(QWidget* parent, app::Session& session, const movements::P
 void addBookingPages(app::Session& session, CurrentArticle& current, QTabWidget* pages) {
     // A booking is announced by the session after its commit; the main window re-reads its list.
     const BuchungsSeite::ArticleSource article = [&current] { return current.number(); };
-    pages->addTab(new WareneingangSeite(session, article, pages), QStringLiteral("Wareneingang"));
-    pages->addTab(new WarenausgangSeite(session, article, pages), QStringLiteral("Warenausgang"));
-    pages->addTab(new WarenumbuchungSeite(session, article, pages), QStringLiteral("Warenumbuchung"));
+    auto* receipt = new WareneingangSeite(session, article, pages);
+    auto* issue = new WarenausgangSeite(session, article, pages);
+    auto* transfer = new WarenumbuchungSeite(session, article, pages);
+    pages->addTab(receipt, QStringLiteral("Wareneingang"));
+    pages->addTab(issue, QStringLiteral("Warenausgang"));
+    pages->addTab(transfer, QStringLiteral("Warenumbuchung"));
+    // A copied template switches to the page of its kind, prepared as on entering it, and fills it.
+    const BuchungsSeite::TemplateTarget target = [pages, receipt, issue,
+                                                  transfer](const movements::BookingTemplate& t) {
+        BuchungsSeite* page = t.kind == Kind::Transfer ? static_cast<BuchungsSeite*>(transfer)
+                              : t.kind == Kind::Issue  ? static_cast<BuchungsSeite*>(issue)
+                                                       : static_cast<BuchungsSeite*>(receipt);
+        const bool wasCurrent = pages->currentWidget() == page;
+        pages->setCurrentWidget(page); // entering a page prepares it
+        if (wasCurrent || !page->isVisible())
+            page->enter();
+        page->applyTemplate(t);
+    };
+    for (BuchungsSeite* page : {static_cast<BuchungsSeite*>(receipt), static_cast<BuchungsSeite*>(issue),
+                                static_cast<BuchungsSeite*>(transfer)})
+        page->setTemplateTarget(target);
 }
 
 } // namespace tolvex::ui

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "movements/booking.h"
+#include "movements/templates.h"
 
 #include <QComboBox>
 #include <QWidget>
@@ -65,6 +66,15 @@ public:
     void setAsker(app::Asker* asker) { m_testAsker = asker; }
     QString artikel() const { return m_article(); }
 
+    // Where "&Kopieren" of the template window sends the chosen template: the main window's page
+    // of the template's kind (set by addBookingPages); unset, this tab takes it.
+    using TemplateTarget = std::function<void(const movements::BookingTemplate&)>;
+    void setTemplateTarget(TemplateTarget target) { m_templateTarget = std::move(target); }
+    // Fills the prepared tab from a template: quantity, clerk, the template's entries of the
+    // location lists and the visible remarks; the information "nicht mehr verwendet" when an
+    // entry is no longer offered (the tab stays prepared and unfilled). Nothing is booked.
+    void applyTemplate(const movements::BookingTemplate& t);
+
 signals:
     // After a committed booking: the main window re-reads its article list.
     void gebucht(const QString& artikelnummer);
@@ -83,6 +93,11 @@ protected:
     // Whether a failed booking clears the entries (receipt, issue) or keeps them (transfer).
     virtual bool clearAfterFailure() const { return true; }
     virtual void quantityDoubleClicked() {}
+    // "Buch.vorlage" with "Menge" filled: saves the entries as a template (asks first).
+    virtual movements::Result saveAsTemplate() = 0;
+    // The tab's location lists as they are built now, and choosing the entries of a template.
+    virtual movements::TemplateLists currentLists() const = 0;
+    virtual void chooseEntries(const movements::TemplateFill& fill) = 0;
 
     app::Asker& asker();
     movements::FlowOptions flowOptions();
@@ -114,6 +129,7 @@ protected:
     QPushButton* m_buchen = nullptr;
     QPushButton* m_abbrechen = nullptr;
     QPushButton* m_druckenJournal = nullptr;
+    QPushButton* m_vorlage = nullptr; // "Buch.vorlage"
     QLabel* m_letzte = nullptr;
     QLabel* m_gridCaption = nullptr;
     QTableView* m_grid = nullptr;
@@ -125,6 +141,8 @@ private:
     void onAbbrechen();
     void onMengeEdited();
     void printMarked();
+    void onVorlage();
+    void openTemplates();
 
     QGridLayout* m_form = nullptr;
     QWidget* m_extra = nullptr;
@@ -132,6 +150,9 @@ private:
     std::unique_ptr<app::Asker> m_guiAsker;
     app::Asker* m_testAsker = nullptr;
     QString m_entered; // article the tab was last prepared for
+    int m_visibleRemarks = 10;
+    QStringList m_remarkCaptions;
+    TemplateTarget m_templateTarget;
 };
 
 // The pages "Wareneingang", "Warenausgang" and "Warenumbuchung" as tabs of the main window's page

@@ -253,7 +253,7 @@ void WarenausgangSeite::locationStockRefused(const movements::Result& r) {
     asker().inform(r.message);
 }
 
-movements::Result WarenausgangSeite::book() {
+movements::IssueInput WarenausgangSeite::input() const {
     movements::IssueInput in;
     in.artikelnummer = artikel();
     in.datum = m_datum->date();
@@ -268,6 +268,29 @@ movements::Result WarenausgangSeite::book() {
     if (!m_serien->isHidden())
         for (int r = 0; r < m_serien->rowCount(); ++r)
             in.serien << serials::IssueRow{cell(m_serien, r, 0), cell(m_serien, r, 1)};
+    return in;
+}
+
+movements::Result WarenausgangSeite::saveAsTemplate() {
+    movements::IssueInput in = input();
+    const movements::Result result = movements::saveIssueTemplate(m_session, asker(), in);
+    m_menge->setText(in.menge);
+    return result;
+}
+
+movements::TemplateLists WarenausgangSeite::currentLists() const {
+    movements::TemplateLists lists;
+    for (int i = 0; i < m_lagerort->count(); ++i)
+        lists.source << m_lagerort->itemText(i);
+    return lists;
+}
+
+void WarenausgangSeite::chooseEntries(const movements::TemplateFill& fill) {
+    m_lagerort->setCurrentIndex(m_lagerort->findText(fill.source));
+}
+
+movements::Result WarenausgangSeite::book() {
+    movements::IssueInput in = input();
     const movements::Result result = movements::bookIssue(m_session, asker(), in, flowOptions());
     if (result.status == movements::Status::Refused || result.status == movements::Status::Stopped)
         m_menge->setText(in.menge);

@@ -2,6 +2,7 @@
 
 #include "buchungsseite.h"
 #include "locations/locationtext.h"
+#include "movements/issue.h"
 
 class QTableWidget;
 
@@ -33,8 +34,12 @@ protected:
     void clearOwnFields() override;
     void locationStockRefused(const movements::Result& r) override;
     void quantityDoubleClicked() override;
+    movements::Result saveAsTemplate() override;
+    movements::TemplateLists currentLists() const override;
+    void chooseEntries(const movements::TemplateFill& fill) override;
 
 private:
+    movements::IssueInput input() const;
     void showSerialView(bool serials);
     void takeIntoIssue();
     // Chooses the list entry of a location when none is chosen yet.

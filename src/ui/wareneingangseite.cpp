@@ -197,7 +197,7 @@ void WareneingangSeite::printLabels() {
     reports::warehouseReportControl(m_session, frontend)->run(job);
 }
 
-movements::Result WareneingangSeite::book() {
+movements::ReceiptInput WareneingangSeite::input() const {
     movements::ReceiptInput in;
     in.artikelnummer = artikel();
     in.datum = m_datum->date();
@@ -213,6 +213,26 @@ movements::Result WareneingangSeite::book() {
         for (int r = 0; r < m_serien->rowCount(); ++r)
             in.serien << serials::ReceiptRow{cell(m_serien, r, 0), cell(m_serien, r, 1),
                                              cell(m_serien, r, 2)};
+    return in;
+}
+
+movements::Result WareneingangSeite::saveAsTemplate() {
+    movements::ReceiptInput in = input();
+    const movements::Result result = movements::saveReceiptTemplate(m_session, asker(), in);
+    m_menge->setText(in.menge);
+    return result;
+}
+
+movements::TemplateLists WareneingangSeite::currentLists() const {
+    return {{}, m_choices->list().texts()};
+}
+
+void WareneingangSeite::chooseEntries(const movements::TemplateFill& fill) {
+    m_lagerort->setCurrentIndex(m_lagerort->findText(fill.target));
+}
+
+movements::Result WareneingangSeite::book() {
+    movements::ReceiptInput in = input();
     const movements::Result result = movements::bookReceipt(m_session, asker(), in, flowOptions());
     // The checks rewrite the quantity and the shelf-life dates.
     if (result.status == movements::Status::Refused || result.status == movements::Status::Stopped) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buchungsseite.h"
+#include "movements/receipt.h"
 
 class QTableWidget;
 class QSpinBox;
@@ -29,8 +30,12 @@ protected:
     movements::Result book() override;
     QWidget* fieldWidget(movements::Field field, int index) const override;
     void clearOwnFields() override;
+    movements::Result saveAsTemplate() override;
+    movements::TemplateLists currentLists() const override;
+    void chooseEntries(const movements::TemplateFill& fill) override;
 
 private:
+    movements::ReceiptInput input() const;
     void showSerialView(bool serials);
     void printLabels();
     void printBillOfMaterials();

@@ -69,7 +69,7 @@ void WarenumbuchungSeite::clearOwnFields() {
     m_ziele->clear();
 }
 
-movements::Result WarenumbuchungSeite::book() {
+movements::TransferInput WarenumbuchungSeite::input() const {
     movements::TransferInput in;
     in.artikelnummer = artikel();
     in.datum = m_datum->date();
@@ -80,7 +80,30 @@ movements::Result WarenumbuchungSeite::book() {
     in.sachbearbeiter = m_sachbearbeiter->currentText();
     in.bemerkungen = remarks();
     in.drucken = m_drucken->isChecked();
+    return in;
+}
+
+movements::Result WarenumbuchungSeite::book() {
+    movements::TransferInput in = input();
     return movements::bookTransfer(m_session, asker(), in, flowOptions());
+}
+
+movements::Result WarenumbuchungSeite::saveAsTemplate() {
+    movements::TransferInput in = input();
+    return movements::saveTransferTemplate(m_session, asker(), in);
+}
+
+movements::TemplateLists WarenumbuchungSeite::currentLists() const {
+    movements::TemplateLists lists;
+    for (int i = 0; i < m_von->count(); ++i)
+        lists.source << m_von->itemText(i);
+    lists.target = m_ziele->list().texts();
+    return lists;
+}
+
+void WarenumbuchungSeite::chooseEntries(const movements::TemplateFill& fill) {
+    m_von->setCurrentIndex(m_von->findText(fill.source));
+    m_nach->setCurrentIndex(m_nach->findText(fill.target));
 }
 
 QWidget* WarenumbuchungSeite::fieldWidget(Field field, int index) const {

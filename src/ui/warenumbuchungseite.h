@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buchungsseite.h"
+#include "movements/transfer.h"
 
 namespace tolvex::locations {
 class LocationChoiceModel;
@@ -22,8 +23,12 @@ protected:
     QWidget* fieldWidget(movements::Field field, int index) const override;
     void clearOwnFields() override;
     bool clearAfterFailure() const override { return false; }
+    movements::Result saveAsTemplate() override;
+    movements::TemplateLists currentLists() const override;
+    void chooseEntries(const movements::TemplateFill& fill) override;
 
 private:
+    movements::TransferInput input() const;
     QComboBox* m_von = nullptr;
     QComboBox* m_nach = nullptr;
     locations::LocationChoiceModel* m_ziele = nullptr; // the list of m_nach

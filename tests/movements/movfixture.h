@@ -187,6 +187,14 @@ public:
     std::unique_ptr<app::Session> session;
 };
 
+// Answers from a script: "J" Yes, any other letter No ("JN": Yes, then No).
+inline QList<app::Answer> answersOf(const QString& script) {
+    QList<app::Answer> list;
+    for (QChar c : script)
+        list << (c == QLatin1Char('J') ? app::Answer::Yes : app::Answer::No);
+    return list;
+}
+
 // A booking's message and detail, for failure output.
 inline QString why(const movements::Result& r) {
     return r.message + QLatin1Char(' ') + r.detail;

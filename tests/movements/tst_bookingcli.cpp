@@ -135,6 +135,117 @@ private slots:
         test::sql(inst->toolPrivat(), QStringLiteral("UPDATE ALSYSTEMPRV SET SERCHARGE_ZEIGEN = 'J'"));
     }
 
+    // vorlage-speichern, vorlage-liste, a receipt that starts from the template with an option
+    // overriding its quantity, vorlage-loeschen.
+    void templateCommands() {
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND) VALUES ('V1', 0)"));
+        const QStringList art{QStringLiteral("--art"), QStringLiteral("eingang"), QStringLiteral("--artikel"),
+                              QStringLiteral("V1")};
+        Run r = cli(QStringList{QStringLiteral("vorlage-speichern")}
+                    << art
+                    << QStringList{QStringLiteral("--lagerort"), QStringLiteral("1 | R03"),
+                                   QStringLiteral("--menge"), QStringLiteral("4"),
+                                   QStringLiteral("--bemerkung1"), QStringLiteral("aus Vorlage")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.out.contains(catText(msgkey::CliVorlageGespeichert).arg(1)));
+        r = cli(QStringList{QStringLiteral("vorlage-liste")} << art);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).startsWith(QStringLiteral("LFD_NUMMER;MENGE;AUSGANGSLAGER;")));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("1;4;;;1;R03;Meier;aus Vorlage;")),
+                 qPrintable(lines.at(1)));
+
+        r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("V1"),
+                 QStringLiteral("--vorlage"), QStringLiteral("1"), QStringLiteral("--menge"),
+                 QStringLiteral("3"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const auto booked = [this](const char* column) {
+            return test::scalar(lager(), QStringLiteral("SELECT %1 FROM Eingang WHERE ARTIKELNUMMER = 'V1'")
+                                             .arg(QLatin1String(column)));
+        };
+        QCOMPARE(booked("LIEFERMENGE").toDouble(), 3.0);
+        QCOMPARE(booked("LAGERORT").toString(), QStringLiteral("R03"));
+        QCOMPARE(booked("BEMERKUNG").toString(), QStringLiteral("aus Vorlage"));
+        r = cli({QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("V1"),
+                 QStringLiteral("--vorlage"), QStringLiteral("7"), QStringLiteral("--ja")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(
+            catText(msgkey::CliVorlageNichtGefunden).arg(QStringLiteral("7"), QStringLiteral("V1"))));
+
+        r = cli(QStringList{QStringLiteral("vorlage-loeschen")}
+                << art
+                << QStringList{QStringLiteral("--nummer"), QStringLiteral("1"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT COUNT(*) FROM Quikbuch")).toInt(), 0);
+    }
+
+    // The bill of materials of PF (2 of PK each, taken from R02 holding 3) and its production
+    // booking: 5 of PF would overdraw R02; "nein" to 1352 books nothing, "ja" books the receipt and
+    // the issue of 10 of PK. An article is never its own component.
+    void productionCommands() {
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND) VALUES ('PF', 0)"));
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND) VALUES ('PG', 0)"));
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND) VALUES ('PK', 3)"));
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Lagerorte (ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND) "
+                                 "VALUES ('PK', 1, 'R02', 3)"));
+        const auto ofArticle = [this](const char* table, const char* nr) {
+            return test::scalar(lager(),
+                                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ARTIKELNUMMER = :P1")
+                                    .arg(QLatin1String(table)),
+                                {QLatin1String(nr)})
+                .toInt();
+        };
+        Run r = cli({QStringLiteral("stueckliste-komponente"), QStringLiteral("--fertigteil"),
+                     QStringLiteral("PF"), QStringLiteral("--artikel"), QStringLiteral("PK"),
+                     QStringLiteral("--menge"), QStringLiteral("2"), QStringLiteral("--lagerort"),
+                     QStringLiteral("1 | R02")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = cli({QStringLiteral("stueckliste-komponente"), QStringLiteral("--fertigteil"),
+                 QStringLiteral("PF"), QStringLiteral("--artikel"), QStringLiteral("PF"),
+                 QStringLiteral("--menge"), QStringLiteral("1")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(catText(msg::StuecklisteEigenerArtikel)));
+        r = cli({QStringLiteral("stueckliste-zeigen"), QStringLiteral("--fertigteil"), QStringLiteral("PF")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("PK;")));
+        QVERIFY(lines.at(2).startsWith(catText(msgkey::StuecklisteSummenMenge) + QStringLiteral("2")));
+
+        const QStringList receipt{
+            QStringLiteral("wareneingang"), QStringLiteral("--artikel"), QStringLiteral("PF"),
+            QStringLiteral("--menge"),      QStringLiteral("5"),         QStringLiteral("--lagerort"),
+            QStringLiteral("1 | R01"),      QStringLiteral("--ja"),      QStringLiteral("--antwort"),
+            QStringLiteral("1351=ja"),      QStringLiteral("--antwort")};
+        r = cli(QStringList(receipt) << QStringLiteral("1352=nein"));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(catText(msgkey::WareneingangStorniert)), qPrintable(r.err));
+        QCOMPARE(ofArticle("Eingang", "PF"), 0);
+        QCOMPARE(ofArticle("Ausgang", "PK"), 0);
+        r = cli(QStringList(receipt) << QStringLiteral("1352=ja"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(ofArticle("Eingang", "PF"), 1);
+        QCOMPARE(
+            test::scalar(lager(),
+                         QStringLiteral("SELECT LAGERORTBESTAND FROM Lagerorte WHERE ARTIKELNUMMER = 'PK'"))
+                .toDouble(),
+            -7.0);
+
+        r = cli({QStringLiteral("stueckliste-kopieren"), QStringLiteral("--von"), QStringLiteral("PF"),
+                 QStringLiteral("--nach"), QStringLiteral("PG"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = cli({QStringLiteral("stueckliste-loeschen"), QStringLiteral("--fertigteil"), QStringLiteral("PG"),
+                 QStringLiteral("--artikel"), QStringLiteral("PK"), QStringLiteral("--ja")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(test::scalar(lager(), QStringLiteral("SELECT COUNT(*) FROM Stckliste")).toInt(), 1);
+    }
+
     // storno --artikel NR: the newest receipt or issue of the article is reversed after the two
     // questions; "No", no movements and an unanswered question leave everything as it was.
     // Each case books its own article's movements first ("WE;menge;datum", "WA;menge;datum").

@@ -1,5 +1,6 @@
 // One booking per tab through the real main window on the demo data, offscreen: "Wareneingang",
 // "Warenausgang", "Warenumbuchung"; a refused entry keeps everything as it was.
+#include "boxanswerer.h"
 #include "hauptformular.h"
 #include "locations/choicelist.h"
 #include "movfixture.h"
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace tolvex;
@@ -266,6 +268,58 @@ private slots:
         open<ui::WarenausgangSeite>(QStringLiteral("Warenausgang"), asker);
         QVERIFY(open<ui::WareneingangSeite>(QStringLiteral("Wareneingang"), asker));
         QCOMPARE(drucken->isEnabled(), grid->currentIndex().isValid());
+    }
+
+    // "Buch.vorlage" with "Menge" filled saves the entries as a template; with "Menge" empty it
+    // opens the template window, whose "&Kopieren" fills the tab again.
+    void templateSavedAndCopied() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = open<ui::WareneingangSeite>(QStringLiteral("Wareneingang"), asker);
+        QVERIFY(page);
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("EditWareneingangMenge"));
+        auto* lagerort = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWareneingangLagerort"));
+        auto* bemerkung = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWareneingangBemerkung1"));
+        auto* vorlage = page->findChild<QPushButton*>(QStringLiteral("SpeedBtnEingangVorlage"));
+        auto* abbrechen = page->findChild<QPushButton*>(QStringLiteral("BtnWareneingangAbbrechen"));
+        QVERIFY(menge && lagerort && bemerkung && vorlage && abbrechen);
+        QVERIFY(vorlage->toolTip().startsWith(QStringLiteral("Ruft bei leerer Menge das Vorlagen-Formular")));
+        const auto templates = [this] {
+            return test::scalar(session->lager(),
+                                QStringLiteral("SELECT COUNT(*) FROM Quikbuch WHERE ARTIKELNUMMER = :P1"),
+                                {kArtikel})
+                .toInt();
+        };
+        const int before = templates();
+
+        menge->setText(QStringLiteral("3"));
+        QVERIFY(choose(lagerort, QStringLiteral("1 | R01-03")));
+        bemerkung->setEditText(QStringLiteral("aus Vorlage"));
+        vorlage->click();
+        QCOMPARE(asker.asked, QStringList{catText(msg::WareneingangAlsVorlage)});
+        QVERIFY2(asker.errors.isEmpty(), qPrintable(asker.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(templates(), before + 1);
+        QCOMPARE(menge->text(), QStringLiteral("3")); // the entries stay
+
+        abbrechen->click();
+        menge->clear();
+        QCOMPARE(bemerkung->currentText(), QString());
+        test::BoxAnswerer answerer;
+        QString title;
+        answerer.onOtherWindow = [&](QWidget* w) {
+            title = w->windowTitle();
+            auto* grid = w->findChild<QTableWidget*>(QStringLiteral("DBGridQuickbuch"));
+            if (grid)
+                grid->selectRow(grid->rowCount() - 1);
+            if (auto* kopieren = w->findChild<QPushButton*>(QStringLiteral("SpeedBtnQuickbuchKopieren")))
+                QMetaObject::invokeMethod(kopieren, &QPushButton::click, Qt::QueuedConnection);
+        };
+        vorlage->click();
+        QCOMPARE(title, QStringLiteral("TOLVEX Lager 2 - Buchungsvorlagen f. Wareneingänge"));
+        QVERIFY2(asker.informed.isEmpty(), qPrintable(asker.informed.join(QLatin1Char('\n'))));
+        QCOMPARE(menge->text(), QStringLiteral("3"));
+        QCOMPARE(lagerort->currentText(), QStringLiteral("1 | R01-03"));
+        QCOMPARE(bemerkung->currentText(), QStringLiteral("aus Vorlage"));
+        QCOMPARE(templates(), before + 1); // nothing booked, nothing saved
     }
 };
 

@@ -10,6 +10,7 @@
 
 using namespace tolvex;
 using namespace tolvex::movements;
+using test::answersOf;
 using test::catText;
 using test::day;
 using test::why;
@@ -17,13 +18,6 @@ using test::why;
 namespace {
 const QString kArtikel = QStringLiteral("A1");
 const QDate kDay(2024, 3, 10);
-
-QList<app::Answer> answersOf(const QString& script) {
-    QList<app::Answer> list;
-    for (QChar c : script)
-        list << (c == QLatin1Char('J') ? app::Answer::Yes : app::Answer::No);
-    return list;
-}
 
 ReceiptInput receipt(const QString& menge, const QString& lagerort = QStringLiteral("1 | R01")) {
     ReceiptInput in;

@@ -167,13 +167,14 @@ stock::Posting transferPosting(const QString& artikelnummer, const QDate& datum,
     return posting;
 }
 
-Result postBooking(app::Session& session, app::Asker& asker, const stock::Posting& posting,
+Result postBooking(app::Session& session, app::Asker& asker, const QList<stock::Posting>& postings,
                    const FlowOptions& options, const OwnAnswers& own) {
+    const stock::Posting& posting = postings.first();
     stock::Ledger ledger(session.lager(), locations::releasePolicy(session.settings()), &session.changes());
     stock::PostOptions post;
     post.stepHook = options.stepHook;
     post.attempts = options.attempts;
-    const stock::Posted posted = ledger.post(asker, {posting}, post, own);
+    const stock::Posted posted = ledger.post(asker, postings, post, own);
     Result r;
     r.datum = posting.stampDate;
     r.uhrzeit = posted.uhrzeit;

@@ -52,23 +52,6 @@ struct PrintRequest {
     bool withSerials = false;
 };
 
-// The production booking of a finished article's components (bills of materials), handed to a
-// receipt: `prepare` runs before the receipt's transaction (its checks and questions; false
-// stops the receipt), `book` inside it.
-struct ComponentContext {
-    QString artikelnummer; // the finished article
-    double menge = 0;      // the received quantity
-    QDate datum;           // today
-    QString sachbearbeiter;
-    Remarks bemerkungen;
-    QString kundennummer;
-    QString nummer; // the receipt number followed by "S"
-};
-struct ComponentBooking {
-    std::function<bool(app::Asker&, const ComponentContext&)> prepare;
-    std::function<void(const db::Connection&, const ComponentContext&)> book;
-};
-
 // How the flow behind "&Buchen" runs.
 struct FlowOptions {
     // Ask "Möchten Sie den ... buchen" first (the tabs); the command-line tool's call is the
@@ -78,8 +61,6 @@ struct FlowOptions {
     bool followUp = true;
     // Prints a slip; returns false on a failure. Unset: nothing is printed and nothing asked.
     std::function<bool(const PrintRequest&)> print;
-    // Receipts of an article with a bill of materials.
-    ComponentBooking components;
     // Tests only.
     StepHook stepHook;
     // Bookings are repeated this often on an update conflict, lock timeout or deadlock.
@@ -128,9 +109,10 @@ stock::Posting transferPosting(const QString& artikelnummer, const QDate& datum,
                                const QString& sachbearbeiter, const Remarks& bemerkungen,
                                const QString& nummer);
 
-// Posts a booking's posting through the stock ledger of the session (its release policy, its
-// announcement) and gives the result of the booked journal row.
-Result postBooking(app::Session& session, app::Asker& asker, const stock::Posting& posting,
+// Posts a booking's postings through the stock ledger of the session (its release policy, its
+// announcement) in one transaction and gives the result of the booked journal row: the first
+// posting is the booking's own, further ones go with it (the components of a production receipt).
+Result postBooking(app::Session& session, app::Asker& asker, const QList<stock::Posting>& postings,
                    const FlowOptions& options, const OwnAnswers& own = {});
 
 // Text of the step a booking failed in, with the database's text.

@@ -150,7 +150,7 @@ Result runIssueTransaction(app::Session& session, app::Asker& asker, const Issue
         return true;
     };
 
-    return postBooking(session, asker, posting, options, own);
+    return postBooking(session, asker, {posting}, options, own);
 }
 
 } // namespace

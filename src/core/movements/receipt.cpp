@@ -3,6 +3,7 @@
 #include "app/numbers.h"
 #include "articles/histories.h"
 #include "articles/switchoff.h"
+#include "bom/production.h"
 #include "choices.h"
 #include "flow.h"
 #include "locations/stockrule.h"
@@ -23,17 +24,18 @@ struct ReceiptPlan {
     double menge = 0;
     locations::LocationRef ref;
     double preis = 0; // entered price (price modes "J" and "M")
-    bool withComponents = false;
-    ComponentContext components;
+    // A finished article: its components, issued in the same transaction.
+    bom::ProductionReceipt production;
+    bom::ProductionPlan components;
 };
 
-// Number of components of the article's bill of materials (components whose article exists).
-int componentCount(const db::Connection& lager, const QString& artikel) {
-    db::Query q(lager, cat().text(msgkey::StuecklisteFehlercode1));
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM Stckliste S JOIN Stammdaten A ON S.KOMP_ARTNUMMER = "
-                             "A.ARTIKELNUMMER WHERE S.FERTIGTEIL_ARTNUMMER = :P1"))
-        .bind(QStringLiteral("P1"), artikel);
-    return q.scalar(0).toInt();
+// The production booking failed a component's check: nothing is booked.
+Result productionFailed() {
+    Result failed;
+    failed.status = Status::Failed;
+    failed.message = failureMessage(Kind::Receipt);
+    failed.detail = cat().text(msgkey::StuecklisteFehlercode2);
+    return failed;
 }
 
 QVariant euroFactor(const db::Connection& lager) {
@@ -75,21 +77,18 @@ Result runReceiptTransaction(app::Session& session, app::Asker& asker, const Rec
                               prices, p);
         return true;
     };
-    if (plan.withComponents) {
-        posting.alsoWrite = [&](const db::Connection& conn) {
-            if (!options.components.book)
-                throw db::DbError(cat().text(msgkey::StuecklisteFehlercode2), {}, db::ErrorKind::Refused);
-            try {
-                options.components.book(conn, plan.components);
-            } catch (const db::DbError& e) {
-                if (e.isTransient())
-                    throw;
-                throw db::DbError(cat().text(msgkey::StuecklisteFehlercode2), e.message(), e.kind());
-            }
-        };
+    QList<stock::Posting> postings{posting};
+    postings << bom::componentPostings(plan.components, plan.production);
+    try {
+        return postBooking(session, asker, postings, options, plan.components.answers);
+    } catch (const bom::ComponentCheckFailed&) {
+        return productionFailed();
+    } catch (const db::DbError& e) {
+        // A component's write step failed (rolled back by now): the module's error first.
+        if (const QString m = bom::productionError(e); !m.isEmpty() && !e.isTransient())
+            asker.error(m);
+        throw;
     }
-
-    return postBooking(session, asker, posting, options);
 }
 
 } // namespace
@@ -232,22 +231,19 @@ Result bookReceipt(app::Session& session, app::Asker& asker, ReceiptInput& input
     }
 
     Result result = guardedBooking(Kind::Receipt, [&] {
-        // Bill of materials: asked before the transaction, booked inside it.
-        if (componentCount(session.lager(), input.artikelnummer) == 0) {
-            asker.inform(cat().text(msg::KeineStueckliste));
-        } else if (confirm(asker, cat().text(msg::StuecklisteBuchen))) {
-            plan.withComponents = true;
-            ComponentContext& c = plan.components;
-            c.artikelnummer = input.artikelnummer;
-            c.menge = plan.menge;
-            c.datum = QDate::currentDate();
-            c.sachbearbeiter = input.sachbearbeiter;
-            c.bemerkungen = input.bemerkungen;
-            c.kundennummer = input.kundennummer;
-            c.nummer = input.nummer + QLatin1Char('S');
-            if (options.components.prepare && !options.components.prepare(asker, c))
-                return Result::stopped();
-        }
+        // Bill of materials: questions and checks before the transaction, the components' issues
+        // inside it.
+        bom::ProductionReceipt& p = plan.production;
+        p.artikelnummer = input.artikelnummer;
+        p.menge = plan.menge;
+        p.datum = QDate::currentDate();
+        p.sachbearbeiter = input.sachbearbeiter;
+        p.bemerkungen = input.bemerkungen;
+        p.kundennummer = input.kundennummer;
+        p.nummer = input.nummer + QLatin1Char('S');
+        plan.components = bom::planProduction(session.lager(), asker, p);
+        if (plan.components.status == bom::ProductionPlan::Status::Failed)
+            return productionFailed();
         return runReceiptTransaction(session, asker, input, plan, options);
     });
     if (result.status != Status::Booked)

@@ -69,7 +69,7 @@ Result runTransferTransaction(app::Session& session, app::Asker& asker, const Tr
         return true;
     };
 
-    return postBooking(session, asker, posting, options);
+    return postBooking(session, asker, {posting}, options);
 }
 
 } // namespace

@@ -1253,6 +1253,20 @@ inline constexpr char CliLagerortbestand[] = "cli.lagerortbestand";
 inline constexpr char CliZurueckgebucht[] = "cli.zurueckgebucht";
 // --fifo und --serie schließen einander aus
 inline constexpr char CliFifoUndSerie[] = "cli.fifo_und_serie";
+// --art: eingang, ausgang oder umbuchung
+inline constexpr char CliVorlageArt[] = "cli.vorlage_art";
+// Buchungsvorlage %1 gespeichert
+inline constexpr char CliVorlageGespeichert[] = "cli.vorlage_gespeichert";
+// Buchungsvorlage %1 gelöscht
+inline constexpr char CliVorlageGeloescht[] = "cli.vorlage_geloescht";
+// Keine Buchungsvorlage %1 dieser Art für den Artikel %2
+inline constexpr char CliVorlageNichtGefunden[] = "cli.vorlage_nicht_gefunden";
+// Stücklistenkomponente %1 für %2 gespeichert
+inline constexpr char CliKomponenteGespeichert[] = "cli.komponente_gespeichert";
+// Stücklistenkomponente %1 von %2 gelöscht
+inline constexpr char CliKomponenteGeloescht[] = "cli.komponente_geloescht";
+// Stückliste von %1 nach %2 kopiert
+inline constexpr char CliStuecklisteKopiert[] = "cli.stueckliste_kopiert";
 // Drucke...
 inline constexpr char ReportDrucke[] = "report.drucke";
 // Drucke in Vorschau...
@@ -1596,6 +1610,13 @@ inline constexpr KeyName kAll[] = {
     {CliLagerortbestand, "CliLagerortbestand"},
     {CliZurueckgebucht, "CliZurueckgebucht"},
     {CliFifoUndSerie, "CliFifoUndSerie"},
+    {CliVorlageArt, "CliVorlageArt"},
+    {CliVorlageGespeichert, "CliVorlageGespeichert"},
+    {CliVorlageGeloescht, "CliVorlageGeloescht"},
+    {CliVorlageNichtGefunden, "CliVorlageNichtGefunden"},
+    {CliKomponenteGespeichert, "CliKomponenteGespeichert"},
+    {CliKomponenteGeloescht, "CliKomponenteGeloescht"},
+    {CliStuecklisteKopiert, "CliStuecklisteKopiert"},
     {ReportDrucke, "ReportDrucke"},
     {ReportDruckeVorschau, "ReportDruckeVorschau"},
     {ReportDruckeReport, "ReportDruckeReport"},

@@ -34,7 +34,7 @@ void insertStockJournal(const db::Connection& conn, const StockJournalRow& row) 
         sql += (i > 1 ? QStringLiteral(", :P") : QStringLiteral(":P")) + QString::number(i);
     sql += QLatin1Char(')');
 
-    db::Query q(conn, cat().text(msgkey::BuchungFehlerWarenbewegungen));
+    db::Query q(conn, row.step.isEmpty() ? cat().text(msgkey::BuchungFehlerWarenbewegungen) : row.step);
     q.prepare(sql)
         .bind(QStringLiteral("P1"), row.artikelnummer)
         .bind(QStringLiteral("P2"), dateValue(row.datum))

@@ -32,6 +32,8 @@ struct StockJournalRow {
     // Receipts only.
     int lieferantNr = 0;
     QString lieferantName1;
+    // Step text of a failure ("Fehler beim Buchen der Warenbewegungen" unless given).
+    QString step;
 };
 
 // A row of Umbuch. The transfer tab writes all ten remarks, the transfer back to the main

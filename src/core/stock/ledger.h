@@ -97,8 +97,8 @@ struct Posting {
     std::optional<SerialReceipt> serialReceipt;
     std::optional<SerialIssue> serialIssue;
     UnderLock underLock;
-    // Further writes of the same transaction after the serial rows (the components of a
-    // production receipt).
+    // Further writes of the same transaction after the serial rows (the mark of a booked line of
+    // a movement list).
     std::function<void(const db::Connection&)> alsoWrite;
     // Step texts of failures of the article row and of reading its location rows (defaults: the
     // booking's "Fehler beim Buchen der Stammdaten" / "... der Lagerorte").
