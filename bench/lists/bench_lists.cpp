@@ -99,9 +99,32 @@ QList<Pair> freePairs(const db::Connection& c, int wanted) {
     return out;
 }
 
+// Articles that carry serial or batch numbers, each with a free row at a free location outside
+// warehouse 99 (in `a`). A receipt there with a new batch number keeps their stock equal to their
+// numbers, so the database check after the benchmarks stays clean.
+QList<Pair> trackedTargets(const db::Connection& c, int wanted) {
+    db::Query q(c, QStringLiteral("bench"));
+    q.exec(QStringLiteral(
+        "SELECT O.ARTIKELNUMMER, O.LAGER, O.LAGERORT FROM Lagerorte O JOIN Lager L ON L.LAGER = O.LAGER AND "
+        "L.LAGERORT = O.LAGERORT WHERE COALESCE(O.GESPERRT, '') <> 'J' AND COALESCE(L.GESPERRT, '') <> 'J' "
+        "AND "
+        "O.LAGER <> 99 AND O.ARTIKELNUMMER IN (SELECT ARTIKELNUMMER FROM Seriennummern) ORDER BY "
+        "O.ARTIKELNUMMER"));
+    QList<Pair> out;
+    QString last;
+    while (q.next() && out.size() < wanted) {
+        const QString a = q.text(QStringLiteral("ARTIKELNUMMER"));
+        if (a == last)
+            continue;
+        last = a;
+        out << Pair{a, {q.integer(QStringLiteral("LAGER")), q.text(QStringLiteral("LAGERORT"))}, {}};
+    }
+    return out;
+}
+
 // The mixed list of `pairs`: per pair a transfer a→b, a receipt at a and an issue from a, and for
-// every third pair a receipt at a with a new batch number. Quantity 1 each.
-QList<ListLine> mixedList(const QList<Pair>& pairs, const QString& tag) {
+// every third pair a receipt with a new batch number of an article of `tracked`. Quantity 1 each.
+QList<ListLine> mixedList(const QList<Pair>& pairs, const QList<Pair>& tracked, const QString& tag) {
     QList<ListLine> lines;
     int i = 0;
     for (const Pair& p : pairs) {
@@ -122,8 +145,12 @@ QList<ListLine> mixedList(const QList<Pair>& pairs, const QString& tag) {
         ListLine a = l;
         a.vorgang = QStringLiteral("A");
         lines << u << e << a;
-        if (i++ % 3 == 0) {
+        if (i++ % 3 == 0 && !tracked.isEmpty()) {
+            const Pair& t = tracked.at((i / 3) % tracked.size());
             ListLine es = l;
+            es.artikelnummer = t.artikel;
+            es.lager = t.a.lager;
+            es.lagerort = t.a.ort;
             es.vorgang = QStringLiteral("ES");
             es.serienchargennummer = QStringLiteral("L%1-%2").arg(tag).arg(i);
             lines << es;
@@ -397,6 +424,7 @@ void measure(app::Session& s, int pairCount, int records, int rounds) {
         std::fprintf(stderr, "no articles with two location rows\n");
         std::exit(1);
     }
+    const QList<Pair> tracked = trackedTargets(s.lager(), pairCount);
     const QList<Pair> corePairs = pairs.mid(0, pairs.size() / 2);
     const QList<Pair> barePairs = pairs.mid(pairs.size() / 2);
     const QString run = QString::number(QDateTime::currentSecsSinceEpoch(), 36);
@@ -408,7 +436,7 @@ void measure(app::Session& s, int pairCount, int records, int rounds) {
     QElapsedTimer t;
     int lines = 0;
     for (int round = 0; round < rounds; ++round) {
-        const QList<ListLine> c = mixedList(corePairs, run + QStringLiteral("c%1").arg(round));
+        const QList<ListLine> c = mixedList(corePairs, tracked, run + QStringLiteral("c%1").arg(round));
         lines = int(c.size());
         fillList(privat, c);
         ListBookingOptions o;
@@ -420,7 +448,7 @@ void measure(app::Session& s, int pairCount, int records, int rounds) {
             std::fprintf(stderr, "core: %d of %lld lines booked\n", r.booked,
                          static_cast<long long>(c.size()));
 
-        fillList(privat, mixedList(barePairs, run + QStringLiteral("b%1").arg(round)));
+        fillList(privat, mixedList(barePairs, tracked, run + QStringLiteral("b%1").arg(round)));
         const QList<ListLine> b = readList(privat, ListMode::Scanner);
         t.start();
         bare.bookList(b);
