@@ -1,5 +1,6 @@
 #include "stuecklistenformular.h"
 
+#include "articles/articlerecord.h"
 #include "dialogs.h"
 #include "locations/locationtext.h"
 #include "movements/slips.h"
@@ -253,24 +254,11 @@ QString StuecklistenFormular::meldung() const {
 }
 
 QString StuecklistenFormular::neighbour(bool forward, bool fromEnd) const {
-    db::Query q(m_session.lager(), QStringLiteral("Fehler beim Lesen der Stammdaten"));
-    if (fromEnd || m_fertigteil.isEmpty()) {
-        q.exec(forward ? QStringLiteral("SELECT MIN(ARTIKELNUMMER) FROM Stammdaten")
-                       : QStringLiteral("SELECT MAX(ARTIKELNUMMER) FROM Stammdaten"));
-    } else {
-        q.prepare(forward
-                      ? QStringLiteral("SELECT MIN(ARTIKELNUMMER) FROM Stammdaten WHERE ARTIKELNUMMER > :P1")
-                      : QStringLiteral("SELECT MAX(ARTIKELNUMMER) FROM Stammdaten WHERE ARTIKELNUMMER < :P1"))
-            .bind(QStringLiteral("P1"), m_fertigteil);
-    }
-    return q.scalar().toString();
+    return bom::adjacentArticle(m_session.lager(), fromEnd ? QString() : m_fertigteil, forward);
 }
 
 bool StuecklistenFormular::geheZu(const QString& number) {
-    db::Query q(m_session.lager(), QStringLiteral("Fehler beim Lesen der Stammdaten"));
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = :P1"))
-        .bind(QStringLiteral("P1"), number);
-    if (q.scalar(0).toInt() == 0)
+    if (!articles::articleExists(m_session.lager(), number))
         return false;
     showArticle(number);
     return true;
@@ -278,19 +266,13 @@ bool StuecklistenFormular::geheZu(const QString& number) {
 
 void StuecklistenFormular::showArticle(const QString& number) {
     m_fertigteil = number;
-    db::Query q(m_session.lager(), QStringLiteral("Fehler beim Lesen der Stammdaten"));
-    q.prepare(QStringLiteral(
-                  "SELECT Artikelnummer, Artikelbezeichnung1, Artikelbezeichnung2, Artikelbezeichnung3, "
-                  "Gruppe, Lagerbestand  FROM Stammdaten WHERE ARTIKELNUMMER = :P1"))
-        .bind(QStringLiteral("P1"), number)
-        .exec();
-    const bool found = q.next();
+    const std::optional<articles::ArticleSummary> article = articles::readArticle(m_session.lager(), number);
     m_nummer->setText(number);
-    m_bez1->setText(found ? q.value(1).toString() : QString());
-    m_bez2->setText(found ? q.value(2).toString() : QString());
-    m_bez3->setText(found ? q.value(3).toString() : QString());
-    m_gruppe->setText(found ? q.value(4).toString() : QString());
-    m_bestand->setText(found ? locations::plainNumber(q.value(5).toDouble()) : QString());
+    m_bez1->setText(article ? article->bezeichnung1 : QString());
+    m_bez2->setText(article ? article->bezeichnung2 : QString());
+    m_bez3->setText(article ? article->bezeichnung3 : QString());
+    m_gruppe->setText(article ? article->gruppe : QString());
+    m_bestand->setText(article ? locations::plainNumber(article->lagerbestand) : QString());
     m_meldung->clear();
     reloadComponents();
 }

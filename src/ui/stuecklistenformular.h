@@ -57,8 +57,7 @@ private:
     // The entry dialog for a new component (nullopt) or a change, then the save.
     void editAndSave(const std::optional<ComponentEntry>& component);
     const bom::Component* marked() const;
-    // The neighbour of the current finished article in number order ("<" or ">"), or the first / last
-    // article (empty current).
+    // The neighbour of the current finished article in number order, or the first / last article.
     QString neighbour(bool forward, bool fromEnd) const;
 
     app::Session& m_session;

@@ -100,12 +100,18 @@ QList<Component> components(const db::Connection& lager, const QString& fertigte
     return list;
 }
 
-int componentCount(const db::Connection& lager, const QString& fertigteil) {
+QString adjacentArticle(const db::Connection& lager, const QString& current, bool forward) {
     db::Query q(lager, kReadStep);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM Stckliste S JOIN Stammdaten A ON S.KOMP_ARTNUMMER = "
-                             "A.ARTIKELNUMMER WHERE S.FERTIGTEIL_ARTNUMMER = :P1"))
-        .bind(QStringLiteral("P1"), fertigteil);
-    return q.scalar(0).toInt();
+    if (current.isEmpty()) {
+        q.exec(forward ? QStringLiteral("SELECT MIN(ARTIKELNUMMER) FROM Stammdaten")
+                       : QStringLiteral("SELECT MAX(ARTIKELNUMMER) FROM Stammdaten"));
+    } else {
+        q.prepare(forward
+                      ? QStringLiteral("SELECT MIN(ARTIKELNUMMER) FROM Stammdaten WHERE ARTIKELNUMMER > :P1")
+                      : QStringLiteral("SELECT MAX(ARTIKELNUMMER) FROM Stammdaten WHERE ARTIKELNUMMER < :P1"))
+            .bind(QStringLiteral("P1"), current);
+    }
+    return q.scalar().toString();
 }
 
 Outcome saveComponent(const db::Connection& lager, const QString& fertigteil, const ComponentInput& input) {

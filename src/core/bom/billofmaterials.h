@@ -36,8 +36,9 @@ struct Component {
 // article); components whose article is gone drop out (join).
 QString componentStatement();
 QList<Component> components(const db::Connection& lager, const QString& fertigteil);
-// Components whose article exists.
-int componentCount(const db::Connection& lager, const QString& fertigteil);
+// The finished articles are browsed in article number order: the article after (`forward`) or
+// before `current`, or the first / last article when `current` is empty. Empty when there is none.
+QString adjacentArticle(const db::Connection& lager, const QString& current, bool forward);
 
 // What the entry dialog gives for a new or changed component.
 struct ComponentInput {

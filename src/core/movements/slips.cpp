@@ -1,5 +1,7 @@
 #include "slips.h"
 
+#include "bom/billofmaterials.h"
+
 #include "reports/catalogue.h"
 #include "reports/rowsource.h"
 #include "reports/sessionreports.h"
@@ -92,14 +94,8 @@ bool printSlip(app::Session& session, reports::ReportFrontend& frontend, const P
 reports::QuerySpec billOfMaterialsQuery(const QString& finishedArticle) {
     reports::QuerySpec q;
     q.connection = 0;
-    q.statement = QStringLiteral(
-        "SELECT S.Fertigteil_Artnummer, S.Komp_Artnummer, S.Komp_Artbezeichnung1, S.Komp_Artbezeichnung2, "
-        "S.Komp_Artbezeichnung3, S.Komp_Gruppe, S.Komp_Lager, S.Komp_Lagerort, S.Komp_Menge, "
-        "S.Komp_Bemerkung1, S.Komp_Bemerkung2, S.Komp_Bemerkung3, S.Komp_Bemerkung4, S.Datum, "
-        "S.Aenderungsdatum, S.AD_User, S.AD_APlatz, A.Ek_Euro, A.Vk_Euro, A.Verpackungseinheit  FROM "
-        "Stckliste S JOIN Stammdaten A ON S.Komp_Artnummer = A.Artikelnummer WHERE S.Fertigteil_Artnummer = "
-        ":P1 ORDER BY S.Komp_Artnummer");
-    q.params = {{QStringLiteral("P1"), finishedArticle}};
+    q.statement = bom::componentStatement();
+    q.params = {{QStringLiteral("Artikelnummer"), finishedArticle}};
     return q;
 }
 
