@@ -99,7 +99,7 @@ void ArtikelHaltbarkeitLeiste::drucken() {
 
 void ArtikelHaltbarkeitLeiste::filterAus() {
     m_statement.clear();
-    m_current.list()->reload();
+    m_current.list()->switchFilterOff();
     if (m_current.list()->rowCount() > 0)
         m_current.select(0);
     updateState();

@@ -5,6 +5,7 @@
 #include "artikellagerortewidget.h"
 #include "artikelseite.h"
 #include "buchungsseite.h"
+#include "db/dberror.h"
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "lagerformular.h"
@@ -12,13 +13,14 @@
 #include "reports/reportmenus.h"
 #include "scannerimportformular.h"
 #include "seriennummernformular.h"
-#include "stuecklistenformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
+#include "stuecklistenformular.h"
 #include "warenbewegungenformular.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -64,6 +66,14 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     statusBar()->addWidget(m_statusInfo, 1);
     statusBar()->addWidget(m_statusMeldungen, 2);
     statusBar()->addWidget(m_artikelSeite->modePanel());
+    m_statusFilter = new QLabel(this);
+    m_statusFilter->setObjectName(QStringLiteral("StatusFilter"));
+    m_statusFilter->setToolTip(QStringLiteral("Filter ein/aus"));
+    m_statusFilter->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    m_statusFilter->installEventFilter(this);
+    statusBar()->addWidget(m_statusFilter);
+    connect(m_articleList, &articles::ArticleListModel::filterChanged, this, &HauptFormular::showFilterState);
+    showFilterState(m_articleList->isFiltered());
     m_historyMain.load(m_session.privat());
 
     m_articleList->reload();
@@ -219,6 +229,11 @@ void HauptFormular::buildMenus() {
             m_gridStammdaten->selectRow(row);
     });
 
+    m_filterAusschalten =
+        menuOf(*this, QStringLiteral("&Bearbeiten"))->addAction(QStringLiteral("Filter ausschalten"));
+    m_filterAusschalten->setObjectName(QStringLiteral("ActionFilterAusschalten"));
+    connect(m_filterAusschalten, &QAction::triggered, this, [this] { switchFilterOff(); });
+
     QToolBar* tools = addToolBar(QStringLiteral("Symbolleiste"));
     tools->setObjectName(QStringLiteral("ToolBarMain"));
     auto* programmBeendenAction = new QAction(QStringLiteral("Programm beenden"), this);
@@ -289,6 +304,39 @@ void HauptFormular::buildMenus() {
 std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {
     TabSuchFormular dialog(m_session, m_gridStammdaten, this);
     return dialog.choose();
+}
+
+void HauptFormular::showFilterState(bool on) {
+    m_statusFilter->setText(on ? settings::MessageCatalogue::builtIn().text(msgkey::ReportFilterAktiv)
+                               : QString());
+    if (m_filterAusschalten)
+        m_filterAusschalten->setEnabled(on);
+    if (on && m_gridStammdaten->isVisible())
+        m_gridStammdaten->setFocus();
+}
+
+void HauptFormular::switchFilterOff() {
+    // Back to all articles in the current order; the current article stays current.
+    const QString nr = currentArticleNumber();
+    try {
+        m_articleList->switchFilterOff();
+    } catch (const db::DbError& e) {
+        showDbError(this, QStringLiteral("Fehler beim Ausschalten des Filters"), e);
+        return;
+    }
+    const int row = nr.isEmpty() ? 0 : m_articleList->rowOf(nr);
+    if (m_articleList->rowCount() > 0)
+        m_gridStammdaten->selectRow(row >= 0 ? row : 0);
+}
+
+bool HauptFormular::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the filter panel switches the filter off; on the empty panel it does nothing.
+    if (watched == m_statusFilter && event->type() == QEvent::MouseButtonRelease &&
+        !m_statusFilter->text().isEmpty()) {
+        switchFilterOff();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 CurrentArticle& HauptFormular::currentArticle() const {

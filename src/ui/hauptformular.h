@@ -12,6 +12,7 @@
 #include <array>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QTabWidget;
 class QTableView;
@@ -61,8 +62,13 @@ public:
     // "Programm beenden" / "Beenden": asks, and closes the window on "Ja".
     void programmBeenden();
 
+    // Back to all articles in the current sort (the filter indication goes off), the current
+    // article staying current; a failure is shown.
+    void switchFilterOff();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Current;
@@ -81,6 +87,11 @@ private:
     articles::ArticleListModel* m_articleList = nullptr;
     QLabel* m_statusInfo = nullptr;
     QLabel* m_statusMeldungen = nullptr;
+    // The filter indication: "Filter aktiv" in the status bar (a click switches the filter off)
+    // and "Bearbeiten" -> "Filter ausschalten".
+    QLabel* m_statusFilter = nullptr;
+    QAction* m_filterAusschalten = nullptr;
+    void showFilterState(bool on);
     ArtikelSeite* m_artikelSeite = nullptr;
     QWidget* m_tabelleSeite = nullptr;
     GridLayoutKeeper* m_layoutMain = nullptr;

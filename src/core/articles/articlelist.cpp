@@ -1,6 +1,8 @@
 #include "articlelist.h"
 
 #include "app/numbers.h"
+#include "db/query.h"
+#include "db/schema.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -71,6 +73,46 @@ ArticleListModel::ArticleListModel(const app::Session& session, QObject* parent)
 void ArticleListModel::reload(const QString& orderBy) {
     // orderBy comes from the program's fixed sort list, never from input.
     run(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ") + orderBy, {});
+    setFiltered(false);
+}
+
+namespace {
+
+bool isArticleColumn(const QString& column) {
+    const db::TableDef* t =
+        db::Schema::builtIn().table(db::DatabaseKind::Lager, QStringLiteral("Stammdaten"));
+    if (!t)
+        return false;
+    for (const db::ColumnDef& c : t->columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ArticleListModel::sortBy(const QString& column) {
+    const QString c = column.toUpper();
+    // Only a column of the article table ever stands in the statement text.
+    if (!isArticleColumn(c))
+        throw db::DbError(QStringLiteral("Fehler beim Sortieren der Artikelliste"),
+                          QStringLiteral("Unbekannte Spalte: ") + column, db::ErrorKind::Refused);
+    // Both backends put empty values first in an ascending order.
+    run(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ") + c, {});
+    m_sortColumn = c;
+    setFiltered(false);
+}
+
+void ArticleListModel::openFiltered(const ListFilter& filter) {
+    run(filter.statement, filter.values);
+    setFiltered(true);
+}
+
+void ArticleListModel::setFiltered(bool on) {
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    emit filterChanged(on);
 }
 
 void ArticleListModel::refresh() {
@@ -94,23 +136,24 @@ ListFilter shelfLifeFilter(const QDate& chosen, int leadDays) {
 
 bool ArticleListModel::openShelfLifeFilter(const QDate& chosen) {
     const ListFilter f = shelfLifeFilter(chosen, shelfLifeLeadDays(m_session.settings()));
-    run(f.statement, f.values);
+    openFiltered(f);
     if (rowCount() > 0)
         return true;
-    reload();
+    switchFilterOff();
     return false;
 }
 
 void ArticleListModel::run(const QString& statement, const QVariantList& values) {
-    m_statement = statement;
-    m_boundValues = values;
-    QSqlQuery q(m_session.lager().database());
+    // A failure leaves the list as it was and reaches the caller with its statement.
+    db::Query q(m_session.lager(), QStringLiteral("Fehler beim Öffnen der Artikelliste"));
     q.setForwardOnly(false);
     q.prepare(statement);
     for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
+        q.bind(QStringLiteral("P") + QString::number(i + 1), values.at(i));
     q.exec();
-    setQuery(std::move(q));
+    m_statement = statement;
+    m_boundValues = values;
+    setQuery(std::move(q.raw()));
 }
 
 QString ArticleListModel::articleNumber(int row) const {

@@ -8,6 +8,12 @@
 
 namespace tolvex::articles {
 
+// A statement over Stammdaten with its values (positional, in the order of :P1, :P2 ...).
+struct ListFilter {
+    QString statement;
+    QVariantList values;
+};
+
 // The article list: a read-only model over the base article query, fetched lazily, with the
 // grid captions of the article columns.
 class ArticleListModel : public QSqlQueryModel {
@@ -17,6 +23,21 @@ public:
 
     // Runs the base article query with the given ORDER BY term (a fixed column list).
     void reload(const QString& orderBy = QStringLiteral("ARTIKELNUMMER"));
+
+    // The filter state of the list. A filter (the filter dialog, the shelf-life monitoring, the
+    // order monitoring) opens its statement with openFiltered(); sortBy() and switchFilterOff()
+    // return to the base statement. filterChanged() tells the windows to show or hide the
+    // indication ("Filter aktiv", the red panel, the menu entry "Filter ausschalten").
+    // Column name of the last sort, upper case; ARTIKELNUMMER at start.
+    QString sortColumn() const { return m_sortColumn; }
+    // The base statement ordered by `column` (a column of the article list, checked), empty
+    // values first; the filter is off afterwards.
+    void sortBy(const QString& column);
+    // Opens a filter's statement and switches the indication on.
+    void openFiltered(const ListFilter& filter);
+    bool isFiltered() const { return m_filtered; }
+    // Sorts by the current sort column (base statement, indication off).
+    void switchFilterOff() { sortBy(m_sortColumn); }
     // Runs the current statement again (same order, same values).
     void refresh();
     // The shelf-life monitoring: opens the list with shelfLifeFilter() for `chosen` and the
@@ -40,18 +61,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+signals:
+    void filterChanged(bool on);
+
 private:
     void run(const QString& statement, const QVariantList& values);
+    void setFiltered(bool on);
 
     const app::Session& m_session;
+    QString m_sortColumn = QStringLiteral("ARTIKELNUMMER");
+    bool m_filtered = false;
     QString m_statement;
     QVariantList m_boundValues;
-};
-
-// A statement over Stammdaten with its values (positional, in the order of :P1, :P2 ...).
-struct ListFilter {
-    QString statement;
-    QVariantList values;
 };
 
 // Lead days of the shelf-life monitoring: ARTIKELHALTBARKEIT_VORLAUF_TAGE, 0 when it cannot be read.
