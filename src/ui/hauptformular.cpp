@@ -4,6 +4,7 @@
 #include "artikelhaltbarkeit.h"
 #include "artikellagerortewidget.h"
 #include "artikelseite.h"
+#include "artikelsuche.h"
 #include "buchungsseite.h"
 #include "db/dberror.h"
 #include "dialogs.h"
@@ -75,6 +76,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     connect(m_articleList, &articles::ArticleListModel::filterChanged, this, &HauptFormular::showFilterState);
     showFilterState(m_articleList->isFiltered());
     m_historyMain.load(m_session.privat());
+    addArticleSearch(*this);
 
     m_articleList->reload();
     if (m_articleList->rowCount() > 0)
@@ -303,6 +305,11 @@ void HauptFormular::buildMenus() {
 
 std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {
     TabSuchFormular dialog(m_session, m_gridStammdaten, this);
+    // A search in the dialog switches the article filter off first.
+    connect(&dialog, &TabSuchFormular::searchStarted, this, [this] {
+        if (m_articleList->isFiltered())
+            switchFilterOff();
+    });
     return dialog.choose();
 }
 

@@ -97,8 +97,12 @@ void ArticleListModel::sortBy(const QString& column) {
     if (!isArticleColumn(c))
         throw db::DbError(QStringLiteral("Fehler beim Sortieren der Artikelliste"),
                           QStringLiteral("Unbekannte Spalte: ") + column, db::ErrorKind::Refused);
-    // Both backends put empty values first in an ascending order.
-    run(m_session.baseArticleQuery() + QStringLiteral(" ORDER BY ") + c, {});
+    // Both backends put empty values first in an ascending order; the article number breaks
+    // ties, so that equal values keep one order (the indexes of the sort columns end with it).
+    QString order = QStringLiteral(" ORDER BY ") + c;
+    if (c != QLatin1String("ARTIKELNUMMER"))
+        order += QStringLiteral(", ARTIKELNUMMER");
+    run(m_session.baseArticleQuery() + order, {});
     m_sortColumn = c;
     setFiltered(false);
 }
@@ -186,7 +190,7 @@ int ArticleListModel::rowOf(const QString& nr, int hint) {
     return rowOf(nr);
 }
 
-bool ArticleListModel::isHiddenColumn(const QString& column) const {
+bool isHiddenListColumn(const app::Session& session, const QString& column) {
     static const QStringList alwaysHidden = {
         QStringLiteral("HALTBARKEIT_TAGE"), QStringLiteral("LIEFERANT_STRASSE"),
         QStringLiteral("LIEFERANT_PLZ"),    QStringLiteral("LIEFERANT_ORT"),
@@ -194,33 +198,39 @@ bool ArticleListModel::isHiddenColumn(const QString& column) const {
     const QString c = column.toUpper();
     if (alwaysHidden.contains(c))
         return true;
-    const app::SettingsRow& rights = m_session.rights();
+    const app::SettingsRow& rights = session.rights();
     if (c == QLatin1String("EK_EURO") || c == QLatin1String("EK_2W"))
         return !rights.flag(QStringLiteral("EK_ZEIGEN"));
     if (c == QLatin1String("VK_EURO") || c == QLatin1String("VK_2W"))
         return !rights.flag(QStringLiteral("STATISTIK_ZEIGEN"));
     if (c.startsWith(QLatin1String("FREIFELD"))) {
         bool ok = false;
-        const int visible = m_session.settings().integer(QStringLiteral("STAMMD_ANZ_SICHTB_FREIFELDER"), &ok);
+        const int visible = session.settings().integer(QStringLiteral("STAMMD_ANZ_SICHTB_FREIFELDER"), &ok);
         return ok && c.mid(8).toInt() > visible;
     }
     return false;
 }
 
+bool ArticleListModel::isHiddenColumn(const QString& column) const {
+    return isHiddenListColumn(m_session, column);
+}
+
+QString listColumnCaption(const app::SettingsRow& settings, const QString& column) {
+    const QString c = column.toUpper();
+    // Descriptions and free fields take the captions of the settings when those are set.
+    QString setting;
+    if (c == QLatin1String("ARTIKELBEZEICHNUNG1"))
+        setting = settings.text(QStringLiteral("BEZEICHNUNG_ARTIKELBEZEICHNUNG"));
+    else if (c.startsWith(QLatin1String("ARTIKELBEZEICHNUNG")))
+        setting = settings.text(QStringLiteral("BEZEICHNUNG_ARTIKELBEZEICHNUNG") + c.right(1));
+    else if (c.startsWith(QLatin1String("FREIFELD")))
+        setting = settings.text(QStringLiteral("BEZEICHNUNG_") + c);
+    return setting.isEmpty() ? articleColumnCaption(c) : setting;
+}
+
 QVariant ArticleListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-        const QString c = record().fieldName(section).toUpper();
-        // Descriptions and free fields take the captions of the settings when those are set.
-        QString setting;
-        if (c == QLatin1String("ARTIKELBEZEICHNUNG1"))
-            setting = m_session.settings().text(QStringLiteral("BEZEICHNUNG_ARTIKELBEZEICHNUNG"));
-        else if (c.startsWith(QLatin1String("ARTIKELBEZEICHNUNG")))
-            setting =
-                m_session.settings().text(QStringLiteral("BEZEICHNUNG_ARTIKELBEZEICHNUNG") + c.right(1));
-        else if (c.startsWith(QLatin1String("FREIFELD")))
-            setting = m_session.settings().text(QStringLiteral("BEZEICHNUNG_") + c);
-        return setting.isEmpty() ? articleColumnCaption(c) : setting;
-    }
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return listColumnCaption(m_session.settings(), record().fieldName(section));
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 

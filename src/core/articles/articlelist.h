@@ -84,5 +84,9 @@ ListFilter shelfLifeFilter(const QDate& chosen, int leadDays);
 
 // Caption of an article column as the grids show it; the column name when it has none.
 QString articleColumnCaption(const QString& column);
+// The grid caption with the captions of descriptions and free fields from the settings.
+QString listColumnCaption(const app::SettingsRow& settings, const QString& column);
+// Whether the grids hide the column (see ArticleListModel::isHiddenColumn).
+bool isHiddenListColumn(const app::Session& session, const QString& column);
 
 } // namespace tolvex::articles

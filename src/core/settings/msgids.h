@@ -1451,6 +1451,18 @@ inline constexpr char StuecklisteSummenFehlendeVk[] = "stueckliste.summen_fehlen
 inline constexpr char StuecklisteSummenFehler[] = "stueckliste.summen_fehler";
 // Fehler in Modul U_Stueckliste_Buchen - Fehlercode:
 inline constexpr char StuecklisteFehlercode[] = "stueckliste.fehlercode";
+// Die Stammdaten-Filterung lieferte kein Ergebnis\rEs werden wieder a...
+inline constexpr char FilterKeinErgebnis[] = "artikel.filter_kein_ergebnis";
+// Ein Filterwert konnte nicht entsprechend dem zu durchsuchenden Feld...
+inline constexpr char FilterWertNichtKonvertierbar[] = "artikel.filter_wert_nicht_konvertierbar";
+// Bitte wählen Sie für Filterfeld%1 ein Feld aus der Liste.
+inline constexpr char FilterFeldFehlt[] = "artikel.filter_feld_fehlt";
+// Der Wert \"%1\" wurde in dem Feld %2 nicht gefunden
+inline constexpr char ArtikelWertNichtGefunden[] = "artikel.wert_nicht_gefunden";
+// --zeile „%1“: erwartet \"FELD;OPERATOR;WERT\", ab der zweiten Zeile...
+inline constexpr char CliFilterzeile[] = "cli.filterzeile";
+// Filter gespeichert: %1
+inline constexpr char CliFilterGespeichert[] = "cli.filter_gespeichert";
 
 struct KeyName {
     const char* key;
@@ -1709,6 +1721,12 @@ inline constexpr KeyName kAll[] = {
     {StuecklisteSummenFehlendeVk, "StuecklisteSummenFehlendeVk"},
     {StuecklisteSummenFehler, "StuecklisteSummenFehler"},
     {StuecklisteFehlercode, "StuecklisteFehlercode"},
+    {FilterKeinErgebnis, "FilterKeinErgebnis"},
+    {FilterWertNichtKonvertierbar, "FilterWertNichtKonvertierbar"},
+    {FilterFeldFehlt, "FilterFeldFehlt"},
+    {ArtikelWertNichtGefunden, "ArtikelWertNichtGefunden"},
+    {CliFilterzeile, "CliFilterzeile"},
+    {CliFilterGespeichert, "CliFilterGespeichert"},
 };
 
 } // namespace tolvex::msgkey
