@@ -40,8 +40,9 @@ int argValue(const QStringList& args, const QString& name, int fallback) {
 void fill(const db::Connection& c, int articles) {
     db::Transaction tx(c);
     db::Query a(c, QStringLiteral("bench"));
-    a.prepare(QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, GRUPPE, LAGERBESTAND, "
-                             "EK_EURO, ARTIKEL_ANGELEGT) VALUES (:P1, :P2, :P3, :P4, :P5, :P6)"));
+    a.prepare(
+        QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, GRUPPE, LAGERBESTAND, "
+                       "EK_EURO, ARTIKEL_ANGELEGT) VALUES (:P1, :P2, :P3, :P4, :P5, :P6)"));
     for (int i = 0; i < articles; ++i)
         a.bind(QStringLiteral("P1"), QStringLiteral("A%1").arg(i, 7, 10, QLatin1Char('0')))
             .bind(QStringLiteral("P2"), QStringLiteral("Artikel Nummer %1").arg(i))
@@ -87,15 +88,18 @@ int main(int argc, char** argv) {
 
     const QList<QPair<QString, FilterDefinition>> kinds = {
         {QStringLiteral("Teilstring Text"),
-         define(true, false, {{QStringLiteral("ARTIKELBEZEICHNUNG1"), QStringLiteral("="), QStringLiteral("nummer 1")}})},
+         define(true, false,
+                {{QStringLiteral("ARTIKELBEZEICHNUNG1"), QStringLiteral("="), QStringLiteral("nummer 1")}})},
         {QStringLiteral("Exakt Text"),
          define(false, false, {{QStringLiteral("GRUPPE"), QStringLiteral("="), QStringLiteral("Gruppe 7")}})},
         {QStringLiteral("Datum"),
-         define(false, false, {{QStringLiteral("ARTIKEL_ANGELEGT"), QStringLiteral(">="), QStringLiteral("01.10.2024")}})},
+         define(false, false,
+                {{QStringLiteral("ARTIKEL_ANGELEGT"), QStringLiteral(">="), QStringLiteral("01.10.2024")}})},
         {QStringLiteral("Zahl"),
          define(false, false, {{QStringLiteral("LAGERBESTAND"), QStringLiteral(">"), QStringLiteral("17")}})},
         {QStringLiteral("NOT Teilstring"),
-         define(true, true, {{QStringLiteral("ARTIKELBEZEICHNUNG1"), QStringLiteral("="), QStringLiteral("nummer 1")}})},
+         define(true, true,
+                {{QStringLiteral("ARTIKELBEZEICHNUNG1"), QStringLiteral("="), QStringLiteral("nummer 1")}})},
         {QStringLiteral("Drei Zeilen"),
          define(false, false,
                 {{QStringLiteral("GRUPPE"), QStringLiteral("="), QStringLiteral("Gruppe 3")},
@@ -144,11 +148,12 @@ int main(int argc, char** argv) {
                 runProgram();
             }
         }
-        std::printf("\nFilter %s, first screen (%d rows)\n  program  median %8.2f ms\n  bare     median %8.2f ms\n"
-                    "  ratio    %8.2f\n",
-                    qPrintable(name), rows, median(program), median(bare), median(program) / median(bare));
-        std::printf("RESULT;filter;Filter %s erste Seite;%s;%.3f;%.3f;%.2f\n", qPrintable(name), qPrintable(backend),
-                    median(program), median(bare), median(program) / median(bare));
+        std::printf(
+            "\nFilter %s, first screen (%d rows)\n  program  median %8.2f ms\n  bare     median %8.2f ms\n"
+            "  ratio    %8.2f\n",
+            qPrintable(name), rows, median(program), median(bare), median(program) / median(bare));
+        std::printf("RESULT;filter;Filter %s erste Seite;%s;%.3f;%.3f;%.2f\n", qPrintable(name),
+                    qPrintable(backend), median(program), median(bare), median(program) / median(bare));
     }
     return 0;
 }

@@ -159,9 +159,9 @@ void ArtikelSuche::press() {
         filter();
 }
 
-QList<int> ArtikelSuche::shownColumns() const {
+QList<int> shownGridColumns(const QTableView* grid) {
     QList<int> columns;
-    const QHeaderView* h = m_grid->horizontalHeader();
+    const QHeaderView* h = grid->horizontalHeader();
     for (int v = 0; v < h->count(); ++v) {
         const int logical = h->logicalIndex(v);
         if (!h->isSectionHidden(logical))
@@ -188,7 +188,7 @@ void ArtikelSuche::search() {
     s.term = term;
     s.partial = true;
     s.restart = m_restart;
-    s.fields = shownColumns();
+    s.fields = shownGridColumns(m_grid);
     if (m_field->currentIndex() > 0)
         s.field = m_list->record().indexOf(m_field->currentText());
     const QModelIndex current = m_grid->currentIndex();

@@ -64,7 +64,6 @@ private:
     void setMode(int mode);
     void resetSearch();
     void showFilterState(bool on);
-    QList<int> shownColumns() const;
     void selectArticle(int row);
 
     app::Session& m_session;
@@ -82,6 +81,9 @@ private:
     FilterFormular* m_filterFormular = nullptr;
     bool m_restart = true;
 };
+
+// The model columns a grid shows, in the order it shows them (the fields of a grid search).
+QList<int> shownGridColumns(const QTableView* grid);
 
 // Places the search panel on the main window's "Tabelle/Suchen" and adds "Suchen...",
 // "Artikelsortierung..." and the toolbar buttons "Artikel suchen" and "Sortierung der Artikel".

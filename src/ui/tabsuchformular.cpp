@@ -2,6 +2,7 @@
 
 #include "articles/articlelist.h"
 #include "articles/gridsearch.h"
+#include "artikelsuche.h"
 #include "dialogs.h"
 #include "settings/messages.h"
 
@@ -199,17 +200,6 @@ void TabSuchFormular::resetSearch() {
     m_search->setText(QStringLiteral("&Suchen"));
 }
 
-QList<int> TabSuchFormular::shownColumns() const {
-    QList<int> columns;
-    const QHeaderView* h = m_grid->horizontalHeader();
-    for (int v = 0; v < h->count(); ++v) {
-        const int logical = h->logicalIndex(v);
-        if (!h->isSectionHidden(logical))
-            columns << logical;
-    }
-    return columns;
-}
-
 void TabSuchFormular::search() {
     if (!m_model || m_term->currentText().isEmpty())
         return;
@@ -218,7 +208,7 @@ void TabSuchFormular::search() {
     s.term = m_term->currentText();
     s.partial = true;
     s.restart = m_restart;
-    s.fields = shownColumns();
+    s.fields = shownGridColumns(m_grid);
     if (m_field->currentIndex() > 0) {
         for (int c = 0; c < m_model->columnCount(); ++c)
             if (fieldName(m_model, c) == m_field->currentText())

@@ -52,7 +52,6 @@ private:
     void open();
     void close();
     void resetSearch();
-    QList<int> shownColumns() const;
 
     app::Session& m_session;
     QTableView* m_articleGrid;

@@ -49,6 +49,7 @@ struct FilterRow {
     QString field;
     QString op = QStringLiteral("=");
     QString value;
+    bool operator==(const FilterRow&) const = default;
 };
 
 struct FilterDefinition {
