@@ -9,9 +9,11 @@
 #include "hauptformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
+#include "tabsuchformular.h"
 #include "testdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -176,6 +178,27 @@ private Q_SLOTS:
         };
         QVERIFY(underlined(QStringLiteral("Lagerbestand")));
         QVERIFY(!underlined(QStringLiteral("Artikelnummer")));
+    }
+
+    // A search in the table dialog switches the main window's filter off first; OK gives the
+    // dialog's row.
+    void tableDialogSwitchesFilterOff() {
+        ui::HauptFormular w(*m_session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.articleList()->openFiltered({m_session->baseArticleQuery() + QStringLiteral(" WHERE GRUPPE = :P1"),
+                                       {QStringLiteral("Holz")}});
+        QTimer::singleShot(0, [&w] {
+            auto* dialog = qobject_cast<ui::TabSuchFormular*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->termBox()->setCurrentText(QStringLiteral("Dübel"));
+            dialog->searchButton()->click();
+            QVERIFY(!w.articleList()->isFiltered());
+            dialog->accept();
+        });
+        const std::optional<ui::ChosenArticle> chosen = w.chooseArticleFromTable();
+        QVERIFY(chosen);
+        QCOMPARE(chosen->number, QStringLiteral("C300"));
     }
 
     // The dialog's rules: the second row's box enables its controls and the third row's box,
