@@ -29,6 +29,13 @@ QMenu* menuOf(QMainWindow& main, const QString& title) {
     return main.menuBar()->addMenu(title);
 }
 
+QMenu* subMenuOf(QMenu* menu, const QString& title) {
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return menu->addMenu(title);
+}
+
 void setChoiceModel(QComboBox* box, QAbstractItemModel* model) {
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(24);

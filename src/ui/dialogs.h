@@ -36,6 +36,8 @@ void setChoiceModel(QComboBox* box, QAbstractItemModel* model);
 // The menu of the main window's menu bar with this title ("&Optionen"), added at the end when
 // there is none yet.
 QMenu* menuOf(QMainWindow& main, const QString& title);
+// The submenu of `menu` with this title ("Stammdaten"), added at the end when there is none yet.
+QMenu* subMenuOf(QMenu* menu, const QString& title);
 
 // A notice in the status bar of the widget's main window while the object lives (for example
 // "Geeignete Lagerorte werden eingelesen.." while a choice list is read); shown at once, as the

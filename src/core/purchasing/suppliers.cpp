@@ -6,6 +6,7 @@
 #include "db/names.h"
 #include "db/query.h"
 #include "db/schema.h"
+#include "reports/sessionreports.h"
 #include "settings/messages.h"
 
 #include <QDate>
@@ -515,6 +516,56 @@ int ResultModel::find(const QString& column, const QVariant& value) const {
         if (m_rows.at(i).at(c).toString() == value.toString())
             return i;
     return -1;
+}
+
+const QStringList& supplierReportChoices() {
+    static const QStringList choices = {
+        QStringLiteral("Akt. Lieferant m. Artikel"), QStringLiteral("Alle Lieferanten m. Artikeln"),
+        QStringLiteral("Lieferantenübersicht"), QStringLiteral("Lieferungen dieses Lieferanten")};
+    return choices;
+}
+
+reports::Outcome printSupplierReport(app::Session& session, reports::ReportFrontend& frontend, int choice,
+                                     const SupplierReportData& data, reports::Target target,
+                                     const QString& pdfPath) {
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::warehouseReportControl(session, frontend);
+    auto query = [](const Statement& s) {
+        reports::QuerySpec q;
+        q.statement = s.sql;
+        q.params = s.params;
+        return q;
+    };
+    if (choice == 0 || choice == 1) {
+        const Statement master =
+            choice == 0
+                ? Statement{QStringLiteral("SELECT * FROM Lieferanten WHERE Lieferantennummer = :P1 and "
+                                           "Name1 = :P2"),
+                            {{QStringLiteral("P1"), data.number}, {QStringLiteral("P2"), data.name1}}}
+                : data.list;
+        Statement detail = articlesOfSupplierStatement(0, {});
+        detail.params.clear(); // bound per supplier from the link columns
+        reports::MultiTableSpec spec = reports::masterDetail(
+            QStringLiteral("Lieferanten/Artikel"), QStringLiteral("Lief_Art.lst"), query(master),
+            QStringLiteral("Art"), QStringLiteral("Artikel"), query(detail), {kNummer, kName1},
+            QStringLiteral("Lief"), QStringLiteral("Lieferanten"));
+        spec.target = target;
+        spec.extras.pdfPath = pdfPath;
+        return control->run(spec);
+    }
+    reports::PrintJobSpec job;
+    job.target = target;
+    job.extras.pdfPath = pdfPath;
+    if (choice == 2) {
+        job.title = QStringLiteral("Lieferanten");
+        job.project = QStringLiteral("Liefer.lst");
+        job.data = query(data.list);
+    } else {
+        job.title = QStringLiteral("Artikel-Lieferungen");
+        job.project = QStringLiteral("LiefLief.lst");
+        job.data = query(data.deliveries);
+    }
+    return control->run(job);
 }
 
 Supplier supplierAt(const ResultModel& list, int row) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/questions.h"
+#include "app/session.h"
 #include "db/connection.h"
+#include "reports/reportcontrol.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -153,6 +155,25 @@ private:
     QHash<QString, QString> m_captions;
     QStringList m_money;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Printing from the supplier window
+
+// The report choice of the window, in its order: "Akt. Lieferant m. Artikel", "Alle Lieferanten
+// m. Artikeln", "Lieferantenübersicht", "Lieferungen dieses Lieferanten".
+const QStringList& supplierReportChoices();
+
+struct SupplierReportData {
+    Statement list; // the supplier list's current statement (filter and sort)
+    int number = 0; // the current supplier
+    QString name1;
+    Statement deliveries; // the deliveries statement as shown
+};
+
+// Runs one report choice through the session's report control.
+reports::Outcome printSupplierReport(app::Session& session, reports::ReportFrontend& frontend, int choice,
+                                     const SupplierReportData& data, reports::Target target,
+                                     const QString& pdfPath = {});
 
 // The supplier in a row of a supplier list.
 Supplier supplierAt(const ResultModel& list, int row);
