@@ -2,6 +2,7 @@
 
 #include "articles/articlelist.h"
 #include "articles/gridsearch.h"
+#include "artikellagerortewidget.h"
 #include "artikelseite.h"
 #include "dialogs.h"
 #include "hauptformular.h"
@@ -224,7 +225,7 @@ QWidget* LieferantenFormular::buildFormPage() {
         grid->addWidget(edit, row, col + 1);
         ++i;
         if (c.name == kNummer)
-            connect(edit, &QLineEdit::editingFinished, this, &LieferantenFormular::numberLeft);
+            edit->installEventFilter(this); // leaving the field, also unchanged
         connect(edit, &QLineEdit::textEdited, this, [this] {
             if (m_state == State::Browse && !m_readOnly)
                 setState(State::Edit);
@@ -334,6 +335,12 @@ void LieferantenFormular::showEvent(QShowEvent* event) {
         field(kNummer)->setFocus();
     else
         m_searchText->setFocus();
+}
+
+bool LieferantenFormular::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && watched == field(kNummer))
+        numberLeft();
+    return QDialog::eventFilter(watched, event);
 }
 
 int LieferantenFormular::currentRow() const {

@@ -87,6 +87,8 @@ private Q_SLOTS:
         QVERIFY(!w.post());
         QCOMPARE(boxes.texts,
                  QStringList{settings::displayText(settings::message(msgkey::LieferantNameVorhanden))});
+        w.activateWindow(); // the offscreen platform does not give it back after the box
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(QApplication::focusWidget(), name1);
         w.cancel();
         QCOMPARE(w.list()->rowCount(), 1);

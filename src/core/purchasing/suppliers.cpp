@@ -1,6 +1,7 @@
 #include "suppliers.h"
 
 #include "app/counterupdate.h"
+#include "app/numbers.h"
 #include "app/systemsettings.h"
 #include "db/dialect.h"
 #include "db/names.h"
@@ -477,14 +478,8 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     case QMetaType::QDateTime:
         return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     case QMetaType::Double:
-    case QMetaType::Float: {
-        QString s = german.toString(v.toDouble(), 'f', 6);
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char(',')))
-            s.chop(1);
-        return s;
-    }
+    case QMetaType::Float:
+        return app::formatGermanNumber(v.toDouble());
     default:
         return v.toString();
     }
