@@ -112,35 +112,24 @@ void LieferantenFormular::buildUi() {
     auto* layout = new QVBoxLayout(this);
     auto* nav = new QToolBar(this);
     nav->setObjectName(QStringLiteral("DBNavigatorLieferanten"));
-    auto action = [&](const char* name, const QString& text, const QString& tip) {
-        QAction* a = nav->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(tip);
-        return a;
-    };
-    m_first = action("NavErster", QStringLiteral("|<"), QStringLiteral("Erster Datensatz"));
-    m_prior = action("NavVoriger", QStringLiteral("<"), QStringLiteral("Voriger Datensatz"));
-    m_next = action("NavNaechster", QStringLiteral(">"), QStringLiteral("Nächster Datensatz"));
-    m_last = action("NavLetzter", QStringLiteral(">|"), QStringLiteral("Letzter Datensatz"));
-    m_insert = action("NavEinfuegen", QStringLiteral("+"), QStringLiteral("Lieferant neu einfügen"));
-    m_delete = action("NavLoeschen", QStringLiteral("-"), QStringLiteral("Lieferant löschen"));
-    m_post = action("NavSpeichern", QStringLiteral("✓"), QStringLiteral("Lieferant/Änderungen speichern"));
-    m_cancel =
-        action("NavAbbrechen", QStringLiteral("X"), QStringLiteral("Lieferant/Änderungen nicht speichern"));
-    m_refresh = action("NavAktualisieren", QStringLiteral("↻"),
-                       QStringLiteral("Lieferanten-Daten vom Server aktualisieren"));
-    connect(m_first, &QAction::triggered, this, [this] { move(0); });
-    connect(m_prior, &QAction::triggered, this, [this] { move(currentRow() - 1); });
-    connect(m_next, &QAction::triggered, this, [this] { move(currentRow() + 1); });
-    connect(m_last, &QAction::triggered, this, [this] { move(m_list->rowCount() - 1); });
-    connect(m_insert, &QAction::triggered, this, &LieferantenFormular::insert);
-    connect(m_delete, &QAction::triggered, this, &LieferantenFormular::remove);
-    connect(m_post, &QAction::triggered, this, &LieferantenFormular::post);
-    connect(m_cancel, &QAction::triggered, this, &LieferantenFormular::cancel);
-    connect(m_refresh, &QAction::triggered, this, &LieferantenFormular::refresh);
+    NavigatorSetup setup;
+    setup.tips = {QStringLiteral("Lieferant neu einfügen"), QStringLiteral("Lieferant löschen"),
+                  QStringLiteral("Lieferant/Änderungen speichern"),
+                  QStringLiteral("Lieferant/Änderungen nicht speichern"),
+                  QStringLiteral("Lieferanten-Daten vom Server aktualisieren")};
+    setup.currentRow = [this] { return currentRow(); };
+    setup.rowCount = [this] { return m_list->rowCount(); };
+    setup.move = [this](int row) { move(row); };
+    setup.insert = [this] { insert(); };
+    setup.remove = [this] { remove(); };
+    setup.post = [this] { post(); };
+    setup.cancel = [this] { cancel(); };
+    setup.refresh = [this] { refresh(); };
+    m_nav = addNavigator(nav, setup);
     nav->addSeparator();
-    QAction* suchen =
-        action("SpeedBtnLieferantSuchen", QStringLiteral("Suchen"), QStringLiteral("Lieferanten suchen"));
+    QAction* suchen = nav->addAction(QStringLiteral("Suchen"));
+    suchen->setObjectName(QStringLiteral("SpeedBtnLieferantSuchen"));
+    suchen->setToolTip(QStringLiteral("Lieferanten suchen"));
     connect(suchen, &QAction::triggered, this, [this] {
         m_pages->setCurrentIndex(1);
         m_searchText->setFocus();
@@ -177,6 +166,8 @@ void LieferantenFormular::buildUi() {
     connect(drucken, &QPushButton::clicked, this, &LieferantenFormular::drucken);
     m_filterLabel = new QLabel(this);
     m_filterLabel->setStyleSheet(QStringLiteral("QLabel { color: red; font-weight: bold; }"));
+    m_filterLabel->setObjectName(QStringLiteral("LabelLieferantenFilter"));
+    m_filterLabel->installEventFilter(this);
     m_filterOff = new QPushButton(QStringLiteral("&Filter aus"), this);
     m_filterOff->setObjectName(QStringLiteral("BtnLieferantenFilterAus"));
     connect(m_filterOff, &QPushButton::clicked, this, &LieferantenFormular::filterOff);
@@ -195,7 +186,7 @@ void LieferantenFormular::buildUi() {
     m_pages->addTab(buildGridPage(), QStringLiteral("Tabellarisch"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         const bool grid = index == 1;
-        for (QAction* a : {m_insert, m_delete, m_post, m_cancel})
+        for (QAction* a : {m_nav.insert, m_nav.remove, m_nav.post, m_nav.cancel})
             a->setVisible(!grid);
         if (!grid)
             m_searchText->clear();
@@ -340,6 +331,9 @@ void LieferantenFormular::showEvent(QShowEvent* event) {
 bool LieferantenFormular::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && watched == field(kNummer))
         numberLeft();
+    // a click on "Filter aktiv" switches the filter off
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_filterLabel && m_filterActive)
+        filterOff();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -405,10 +399,10 @@ void LieferantenFormular::setState(State s) {
     }
     field(kNummer)->setToolTip(s == State::Insert ? QString()
                                                   : settings::message(msgkey::LieferantNummerFest));
-    m_insert->setEnabled(!m_readOnly && !editing);
-    m_delete->setEnabled(!m_readOnly && !editing && m_list->rowCount() > 0);
-    m_post->setEnabled(editing);
-    m_cancel->setEnabled(editing);
+    m_nav.insert->setEnabled(!m_readOnly && !editing);
+    m_nav.remove->setEnabled(!m_readOnly && !editing && m_list->rowCount() > 0);
+    m_nav.post->setEnabled(editing);
+    m_nav.cancel->setEnabled(editing);
     m_zuordnen->setEnabled(!m_readOnly);
 }
 
@@ -589,7 +583,7 @@ void LieferantenFormular::updateSortMarks() {
 
 void LieferantenFormular::setFilterIndication(bool on) {
     m_filterActive = on;
-    m_filterLabel->setText(on ? QStringLiteral("Filter aktiv") : QString());
+    m_filterLabel->setText(on ? settings::message(msgkey::ReportFilterAktiv) : QString());
     m_filterOff->setStyleSheet(on ? QStringLiteral("QPushButton { background: red; }") : QString());
 }
 
@@ -623,20 +617,7 @@ void LieferantenFormular::stepSearch() {
     for (const SupplierColumn& c : supplierColumns())
         if (c.shown)
             search.fields << m_list->columnOf(c.name);
-    const QModelIndex current = m_grid->currentIndex();
-    search.currentRow = current.isValid() ? current.row() : -1;
-    search.currentField = current.isValid() ? current.column() : 0;
-    const auto hit = articles::searchGrid(*m_list, search);
-    if (!hit) {
-        m_restart = true;
-        m_searchButton->setText(QStringLiteral("Suchen"));
-        inform(this, settings::message(msg::SuchbegriffNichtGefunden));
-        return;
-    }
-    m_restart = false;
-    m_searchButton->setText(QStringLiteral("Weiter"));
-    m_grid->selectRow(hit->row);
-    m_grid->setCurrentIndex(m_list->index(hit->row, hit->column));
+    m_restart = !stepGridSearch(m_grid, m_searchButton, search);
 }
 
 void LieferantenFormular::applyFilter() {

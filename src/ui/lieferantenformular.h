@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "currentarticle.h"
+#include "dialogs.h"
 #include "purchasing/suppliers.h"
 
 #include <QDialog>
@@ -101,15 +102,7 @@ private:
     QTableView* m_deliveryGrid = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     QHash<QString, QLabel*> m_captions;
-    QAction* m_first = nullptr;
-    QAction* m_prior = nullptr;
-    QAction* m_next = nullptr;
-    QAction* m_last = nullptr;
-    QAction* m_insert = nullptr;
-    QAction* m_delete = nullptr;
-    QAction* m_post = nullptr;
-    QAction* m_cancel = nullptr;
-    QAction* m_refresh = nullptr;
+    Navigator m_nav;
     QMenu* m_sortMenu = nullptr;
     QPushButton* m_zuordnen = nullptr;
     QComboBox* m_report = nullptr;
