@@ -700,8 +700,12 @@ void addSupplierEntries(HauptFormular& main) {
         tools->insertAction(before, button);
     }
 
-    QAction* entry = subMenuOf(menuOf(main, QStringLiteral("&Datei")), QStringLiteral("Stammdaten"))
-                         ->addAction(QStringLiteral("Lieferanten"));
+    // "Stammdaten" stands first in "&Datei"
+    QMenu* datei = menuOf(main, QStringLiteral("&Datei"));
+    QMenu* stammdaten = subMenuOf(datei, QStringLiteral("Stammdaten"));
+    if (datei->actions().first() != stammdaten->menuAction())
+        datei->insertMenu(datei->actions().first(), stammdaten);
+    QAction* entry = stammdaten->addAction(QStringLiteral("Lieferanten"));
     entry->setObjectName(QStringLiteral("ActionStammdatenLieferanten"));
     QObject::connect(entry, &QAction::triggered, &main, open);
 }

@@ -104,7 +104,9 @@ private Q_SLOTS:
                     .contains(main.findChild<QAction*>(QStringLiteral("SpeedBtnLieferanten"))));
         QAction* entry = main.findChild<QAction*>(QStringLiteral("ActionStammdatenLieferanten"));
         QVERIFY(entry);
-        QCOMPARE(qobject_cast<QMenu*>(entry->parent())->title(), QStringLiteral("Stammdaten"));
+        auto* stammdaten = qobject_cast<QMenu*>(entry->parent());
+        QCOMPARE(stammdaten->title(), QStringLiteral("Stammdaten"));
+        QCOMPARE(qobject_cast<QMenu*>(stammdaten->parent())->title(), QStringLiteral("&Datei"));
         QTabWidget* tabs = main.artikelSubTabs();
         QVERIFY(tabs->indexOf(main.findChild<ui::LieferantenpoolSeite*>()) >= 0);
     }
