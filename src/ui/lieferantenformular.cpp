@@ -87,18 +87,22 @@ LieferantenFormular::LieferantenFormular(app::Session& session, CurrentArticle& 
     m_deliveries = new ResultModel(this);
     m_deliveries->setMoneyColumns(
         {QStringLiteral("PREIS"), QStringLiteral("EK_EURO"), QStringLiteral("VK_EURO")});
-    m_deliveries->setCaptions({{QStringLiteral("ARTIKELNUMMER"), QStringLiteral("Artikelnummer")},
-                               {QStringLiteral("LIEFERDATUM"), QStringLiteral("Datum")},
-                               {QStringLiteral("UHRZEIT"), QStringLiteral("Uhrzeit")},
-                               {QStringLiteral("LIEFERMENGE"), QStringLiteral("Menge")},
-                               {QStringLiteral("LAGER"), QStringLiteral("Lager")},
-                               {QStringLiteral("LAGERORT"), QStringLiteral("Lagerort")},
-                               {QStringLiteral("SACHBEARBEITER"), QStringLiteral("Sachbearbeiter")},
-                               {QStringLiteral("BEMERKUNG"), QStringLiteral("Bemerkung")},
-                               {QStringLiteral("AUFTRAGSNUMMER"), QStringLiteral("Auftragsnr./Warbew.Nr.")},
-                               {QStringLiteral("PREIS"), QStringLiteral("Preis")},
-                               {QStringLiteral("EK_EURO"), QStringLiteral("EK/Preis")},
-                               {QStringLiteral("VK_EURO"), QStringLiteral("VK/Preis")}});
+    QHash<QString, QString> deliveryCaptions = {
+        {QStringLiteral("ARTIKELNUMMER"), QStringLiteral("Artikelnummer")},
+        {QStringLiteral("LIEFERDATUM"), QStringLiteral("Datum")},
+        {QStringLiteral("UHRZEIT"), QStringLiteral("Uhrzeit")},
+        {QStringLiteral("LIEFERMENGE"), QStringLiteral("Menge")},
+        {QStringLiteral("LAGER"), QStringLiteral("Lager")},
+        {QStringLiteral("LAGERORT"), QStringLiteral("Lagerort")},
+        {QStringLiteral("SACHBEARBEITER"), QStringLiteral("Sachbearbeiter")},
+        {QStringLiteral("BEMERKUNG"), QStringLiteral("Bemerkung")},
+        {QStringLiteral("AUFTRAGSNUMMER"), QStringLiteral("Auftragsnr./Warbew.Nr.")},
+        {QStringLiteral("PREIS"), QStringLiteral("Preis")},
+        {QStringLiteral("EK_EURO"), QStringLiteral("EK/Preis")},
+        {QStringLiteral("VK_EURO"), QStringLiteral("VK/Preis")}};
+    for (int i = 2; i <= 10; ++i)
+        deliveryCaptions.insert(QStringLiteral("BEMERKUNG%1").arg(i), QStringLiteral("Bemerkung%1").arg(i));
+    m_deliveries->setCaptions(deliveryCaptions);
     buildUi();
     load(supplierListStatement(), {});
     updateSortMarks();
@@ -298,9 +302,19 @@ QWidget* LieferantenFormular::buildLowerPages() {
     m_deliverySort = new QComboBox(lieferungen);
     m_deliverySort->setObjectName(QStringLiteral("CmbBoxLieferungenSortieren"));
     m_deliverySort->addItems(deliverySortChoices());
+    // the sort choice is shown while "Sort." is down
+    auto* sortLabel = new QLabel(QStringLiteral("Sortieren nach .."), lieferungen);
+    auto* sortToggle = new QPushButton(QStringLiteral("Sort."), lieferungen);
+    sortToggle->setObjectName(QStringLiteral("BtnLieferungenSort"));
+    sortToggle->setCheckable(true);
+    sortLabel->setVisible(false);
+    m_deliverySort->setVisible(false);
+    connect(sortToggle, &QPushButton::toggled, sortLabel, &QWidget::setVisible);
+    connect(sortToggle, &QPushButton::toggled, m_deliverySort, &QWidget::setVisible);
     top->addStretch(1);
     top->addWidget(m_onlyMarked);
-    top->addWidget(new QLabel(QStringLiteral("Sortieren nach .."), lieferungen));
+    top->addWidget(sortToggle);
+    top->addWidget(sortLabel);
     top->addWidget(m_deliverySort);
     ll->addLayout(top);
     m_deliveryGrid = makeGrid(lieferungen, "DBGridLieferungen");
