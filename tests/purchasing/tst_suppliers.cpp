@@ -3,6 +3,7 @@
 // delete, make current) and the fixed lists of the supplier list's sort and filter columns.
 #include "purchasing/supplierpool.h"
 #include "purchasing/suppliers.h"
+#include "reports/page.h"
 #include "scriptedasker.h"
 #include "settings/messages.h"
 #include "testdb.h"
@@ -28,6 +29,24 @@ Supplier supplier(const QString& nummer, const QString& name1) {
     s.set(QStringLiteral("NAME1"), name1);
     return s;
 }
+
+// Catches the preview of a report: the texts of its pages and the messages.
+class PreviewCatcher : public reports::ReportFrontend {
+public:
+    void preview(const QList<reports::Page>& p, const QString&) override {
+        pages += int(p.size());
+        for (const reports::Page& page : p)
+            for (const reports::PlacedBand& band : page.bands)
+                for (const reports::PageItem& item : band.items)
+                    texts << item.text;
+    }
+    void design(const QString&, const QString&, const reports::DesignData&) override {}
+    void inform(const QString& text) override { messages << text; }
+    void error(const QString& text) override { messages << text; }
+    int pages = 0;
+    QStringList texts;
+    QStringList messages;
+};
 
 } // namespace
 
@@ -332,6 +351,40 @@ private Q_SLOTS:
         yes.informed.clear();
         QCOMPARE(deletePoolEntry(*m_session, yes, {QStringLiteral("A3"), 0, {}}), PoolOutcome::Empty);
         QCOMPARE(yes.informed, QStringList{text(msg::LieferantenpoolLeerKeinLoeschen)});
+    }
+
+    // The four reports of the supplier window print the current supplier (Beta, with its article
+    // A1 and one delivery), all suppliers of the list, or the deliveries.
+    void printing_data() {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("expected"); // a text on the pages
+        QTest::newRow("current with articles") << 0 << "A1";
+        QTest::newRow("all with articles") << 1 << "Alpha";
+        QTest::newRow("overview") << 2 << "Alpha";
+        QTest::newRow("deliveries") << 3 << "A1";
+    }
+    void printing() {
+        QFETCH(int, choice);
+        QFETCH(QString, expected);
+        test::sql(lager(), QStringLiteral(
+                               "UPDATE Stammdaten SET LIEFERANT_NAME1 = 'Beta' WHERE ARTIKELNUMMER = 'A1'"));
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Eingang (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT, LIEFERMENGE, "
+                                 "LIEFERANTENNUMMER, LIEFERANTENNAME1) VALUES ('A1', :P1, '10:00:00', 4, 2, "
+                                 "'Beta')"),
+                  {QDateTime(QDate(2026, 3, 1), QTime(0, 0))});
+        SupplierReportData data;
+        data.list = supplierListStatement();
+        data.number = 2;
+        data.name1 = QStringLiteral("Beta");
+        data.deliveries = deliveriesStatement(2, data.name1, {}, 1);
+        PreviewCatcher frontend;
+        const reports::Outcome o =
+            printSupplierReport(*m_session, frontend, choice, data, reports::Target::Preview);
+        QVERIFY2(o.ok(), qPrintable(o.message + frontend.messages.join(QLatin1Char('\n'))));
+        QVERIFY(frontend.pages > 0);
+        QVERIFY2(frontend.texts.join(QLatin1Char(' ')).contains(expected),
+                 qPrintable(frontend.texts.join(' ')));
     }
 
     // Sort and filter columns come from fixed lists; sorting by number orders by its text.
