@@ -1,9 +1,9 @@
 // Suppliers and the article supplier pool on a real database: the number proposal and the
 // counter, the save checks in their order, deleting a supplier, the pool (assign, change,
 // delete, make current) and the fixed lists of the supplier list's sort and filter columns.
+#include "previewcatcher.h"
 #include "purchasing/supplierpool.h"
 #include "purchasing/suppliers.h"
-#include "reports/page.h"
 #include "scriptedasker.h"
 #include "settings/messages.h"
 #include "testdb.h"
@@ -29,24 +29,6 @@ Supplier supplier(const QString& nummer, const QString& name1) {
     s.set(QStringLiteral("NAME1"), name1);
     return s;
 }
-
-// Catches the preview of a report: the texts of its pages and the messages.
-class PreviewCatcher : public reports::ReportFrontend {
-public:
-    void preview(const QList<reports::Page>& p, const QString&) override {
-        pages += int(p.size());
-        for (const reports::Page& page : p)
-            for (const reports::PlacedBand& band : page.bands)
-                for (const reports::PageItem& item : band.items)
-                    texts << item.text;
-    }
-    void design(const QString&, const QString&, const reports::DesignData&) override {}
-    void inform(const QString& text) override { messages << text; }
-    void error(const QString& text) override { messages << text; }
-    int pages = 0;
-    QStringList texts;
-    QStringList messages;
-};
 
 } // namespace
 
@@ -378,7 +360,7 @@ private Q_SLOTS:
         data.number = 2;
         data.name1 = QStringLiteral("Beta");
         data.deliveries = deliveriesStatement(2, data.name1, {}, 1);
-        PreviewCatcher frontend;
+        test::PreviewCatcher frontend;
         const reports::Outcome o =
             printSupplierReport(*m_session, frontend, choice, data, reports::Target::Preview);
         QVERIFY2(o.ok(), qPrintable(o.message + frontend.messages.join(QLatin1Char('\n'))));
