@@ -2,6 +2,7 @@
 
 #include "settings/messages.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListView>
@@ -11,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableView>
+#include <QToolBar>
 
 namespace tolvex::ui {
 
@@ -29,12 +32,67 @@ QMenu* menuOf(QMainWindow& main, const QString& title) {
     return main.menuBar()->addMenu(title);
 }
 
+QMenu* subMenuOf(QMenu* menu, const QString& title) {
+    for (QAction* a : menu->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return menu->addMenu(title);
+}
+
 void setChoiceModel(QComboBox* box, QAbstractItemModel* model) {
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(24);
     box->setModel(model);
     if (auto* list = qobject_cast<QListView*>(box->view()))
         list->setUniformItemSizes(true);
+}
+
+Navigator addNavigator(QToolBar* bar, const NavigatorSetup& setup) {
+    auto action = [bar](const char* name, const QString& text, const QString& tip) {
+        QAction* a = bar->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        a->setToolTip(tip);
+        return a;
+    };
+    Navigator n;
+    n.first = action("NavErster", QStringLiteral("|<"), QStringLiteral("Erster Datensatz"));
+    n.prior = action("NavVoriger", QStringLiteral("<"), QStringLiteral("Voriger Datensatz"));
+    n.next = action("NavNaechster", QStringLiteral(">"), QStringLiteral("Nächster Datensatz"));
+    n.last = action("NavLetzter", QStringLiteral(">|"), QStringLiteral("Letzter Datensatz"));
+    n.insert = action("NavEinfuegen", QStringLiteral("+"), setup.tips.value(0));
+    n.remove = action("NavLoeschen", QStringLiteral("-"), setup.tips.value(1));
+    n.post = action("NavSpeichern", QStringLiteral("✓"), setup.tips.value(2));
+    n.cancel = action("NavAbbrechen", QStringLiteral("X"), setup.tips.value(3));
+    n.refresh = action("NavAktualisieren", QStringLiteral("↻"), setup.tips.value(4));
+    QObject::connect(n.first, &QAction::triggered, bar, [setup] { setup.move(0); });
+    QObject::connect(n.prior, &QAction::triggered, bar, [setup] { setup.move(setup.currentRow() - 1); });
+    QObject::connect(n.next, &QAction::triggered, bar, [setup] { setup.move(setup.currentRow() + 1); });
+    QObject::connect(n.last, &QAction::triggered, bar, [setup] { setup.move(setup.rowCount() - 1); });
+    QObject::connect(n.insert, &QAction::triggered, bar, setup.insert);
+    QObject::connect(n.remove, &QAction::triggered, bar, setup.remove);
+    QObject::connect(n.post, &QAction::triggered, bar, setup.post);
+    QObject::connect(n.cancel, &QAction::triggered, bar, setup.cancel);
+    QObject::connect(n.refresh, &QAction::triggered, bar, setup.refresh);
+    return n;
+}
+
+bool stepGridSearch(QTableView* grid, QPushButton* button, articles::GridSearch search) {
+    QAbstractItemModel* model = grid->model();
+    const QModelIndex current = grid->currentIndex();
+    search.currentRow = current.isValid() ? current.row() : -1;
+    search.currentField = current.isValid() ? current.column() : 0;
+    const auto hit = articles::searchGrid(*model, search);
+    if (!hit) {
+        button->setText(QStringLiteral("Suchen"));
+        inform(grid, settings::message(msg::SuchbegriffNichtGefunden));
+        return false;
+    }
+    button->setText(QStringLiteral("Weiter"));
+    grid->setFocus();
+    grid->setCurrentIndex(model->index(hit->row, hit->column));
+    grid->selectRow(hit->row);
+    grid->setCurrentIndex(model->index(hit->row, hit->column));
+    return true;
 }
 
 StatusNotice::StatusNotice(QWidget* widget, const QString& text) {

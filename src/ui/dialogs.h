@@ -1,16 +1,23 @@
 #pragma once
 
 #include "app/questions.h"
+#include "articles/gridsearch.h"
 #include "db/dberror.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class QAbstractItemModel;
 class QComboBox;
 class QMainWindow;
 class QMenu;
 class QStatusBar;
+class QAction;
+class QToolBar;
+class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace tolvex::ui {
@@ -36,6 +43,38 @@ void setChoiceModel(QComboBox* box, QAbstractItemModel* model);
 // The menu of the main window's menu bar with this title ("&Optionen"), added at the end when
 // there is none yet.
 QMenu* menuOf(QMainWindow& main, const QString& title);
+// The submenu of `menu` with this title ("Stammdaten"), added at the end when there is none yet.
+QMenu* subMenuOf(QMenu* menu, const QString& title);
+
+// The navigator of a record window on a tool bar: first, previous, next, last, insert, delete,
+// save, cancel and refresh (object names "NavErster" ... "NavAktualisieren").
+struct Navigator {
+    QAction* first = nullptr;
+    QAction* prior = nullptr;
+    QAction* next = nullptr;
+    QAction* last = nullptr;
+    QAction* insert = nullptr;
+    QAction* remove = nullptr;
+    QAction* post = nullptr;
+    QAction* cancel = nullptr;
+    QAction* refresh = nullptr;
+};
+// What the buttons do, and the tooltips of the five record buttons (insert, delete, save,
+// cancel, refresh). The moving buttons call move() with the row they aim at.
+struct NavigatorSetup {
+    QStringList tips;
+    std::function<int()> currentRow;
+    std::function<int()> rowCount;
+    std::function<void(int)> move;
+    std::function<void()> insert, remove, post, cancel, refresh;
+};
+Navigator addNavigator(QToolBar* bar, const NavigatorSetup& setup);
+
+// One press of a grid's search button in the mode "Suchen": searches from the grid's current
+// cell (the position fields of `search` are taken from the grid), selects the hit and sets the
+// button's caption to "Weiter"; without a hit tells "Der Suchbegriff wurde nicht (weiter)
+// gefunden" and sets it back to "Suchen". Returns whether there was a hit.
+bool stepGridSearch(QTableView* grid, QPushButton* button, articles::GridSearch search);
 
 // A notice in the status bar of the widget's main window while the object lives (for example
 // "Geeignete Lagerorte werden eingelesen.." while a choice list is read); shown at once, as the

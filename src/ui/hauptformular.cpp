@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "lagerformular.h"
+#include "lieferantenformular.h"
 #include "pruefenformular.h"
 #include "reports/reportmenus.h"
 #include "scannerimportformular.h"
@@ -58,6 +59,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     buildPages();
     buildLagerorte();
     buildMenus();
+    addSupplierEntries(*this);
     addDatabaseCheckAction(*this, m_session);
     addReportActions(*this);
     m_statusInfo = new QLabel(this);

@@ -123,30 +123,19 @@ void LagerFormular::buildUi() {
     // Navigator
     QToolBar* nav = addToolBar(QStringLiteral("Navigator"));
     nav->setObjectName(QStringLiteral("DBNavigatorLager"));
-    auto action = [&](const char* name, const QString& text, const QString& tip) {
-        auto* a = nav->addAction(text);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(tip);
-        return a;
-    };
-    m_first = action("NavErster", QStringLiteral("|<"), QStringLiteral("Erster Datensatz"));
-    m_prior = action("NavVoriger", QStringLiteral("<"), QStringLiteral("Voriger Datensatz"));
-    m_next = action("NavNaechster", QStringLiteral(">"), QStringLiteral("Nächster Datensatz"));
-    m_last = action("NavLetzter", QStringLiteral(">|"), QStringLiteral("Letzter Datensatz"));
-    m_insert = action("NavEinfuegen", QStringLiteral("+"), QStringLiteral("Datensatz einfügen"));
-    m_delete = action("NavLoeschen", QStringLiteral("-"), QStringLiteral("Datensatz löschen"));
-    m_post = action("NavSpeichern", QStringLiteral("✓"), QStringLiteral("Datensatz speichern"));
-    m_cancel = action("NavAbbrechen", QStringLiteral("X"), QStringLiteral("Bearbeitung abbrechen"));
-    m_refresh = action("NavAktualisieren", QStringLiteral("↻"), QStringLiteral("Daten aktualisieren"));
-    connect(m_first, &QAction::triggered, this, [this] { move(0); });
-    connect(m_prior, &QAction::triggered, this, [this] { move(currentRow() - 1); });
-    connect(m_next, &QAction::triggered, this, [this] { move(currentRow() + 1); });
-    connect(m_last, &QAction::triggered, this, [this] { move(m_model->rowCount() - 1); });
-    connect(m_insert, &QAction::triggered, this, &LagerFormular::insert);
-    connect(m_delete, &QAction::triggered, this, &LagerFormular::remove);
-    connect(m_post, &QAction::triggered, this, &LagerFormular::post);
-    connect(m_cancel, &QAction::triggered, this, &LagerFormular::cancel);
-    connect(m_refresh, &QAction::triggered, this, &LagerFormular::refresh);
+    NavigatorSetup setup;
+    setup.tips = {QStringLiteral("Datensatz einfügen"), QStringLiteral("Datensatz löschen"),
+                  QStringLiteral("Datensatz speichern"), QStringLiteral("Bearbeitung abbrechen"),
+                  QStringLiteral("Daten aktualisieren")};
+    setup.currentRow = [this] { return currentRow(); };
+    setup.rowCount = [this] { return m_model->rowCount(); };
+    setup.move = [this](int row) { move(row); };
+    setup.insert = [this] { insert(); };
+    setup.remove = [this] { remove(); };
+    setup.post = [this] { post(); };
+    setup.cancel = [this] { cancel(); };
+    setup.refresh = [this] { refresh(); };
+    m_nav = addNavigator(nav, setup);
 
     nav->addSeparator();
     auto* suchen = nav->addAction(QStringLiteral("Lagerort suchen"));
@@ -172,7 +161,7 @@ void LagerFormular::buildUi() {
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         // The grid page offers only moving and refreshing.
         const bool grid = m_pages->currentIndex() == 1;
-        for (QAction* a : {m_insert, m_delete, m_post, m_cancel})
+        for (QAction* a : {m_nav.insert, m_nav.remove, m_nav.post, m_nav.cancel})
             a->setVisible(!grid);
         if (m_pages->currentIndex() == 2)
             refreshArticles();
@@ -520,10 +509,10 @@ bool LagerFormular::readForm(LocationRecord* r) {
 void LagerFormular::setState(State s) {
     m_state = s;
     const bool editing = s != State::Browse;
-    m_post->setEnabled(editing);
-    m_cancel->setEnabled(editing);
-    m_insert->setEnabled(!editing);
-    m_delete->setEnabled(!editing && m_model->rowCount() > 0);
+    m_nav.post->setEnabled(editing);
+    m_nav.cancel->setEnabled(editing);
+    m_nav.insert->setEnabled(!editing);
+    m_nav.remove->setEnabled(!editing && m_model->rowCount() > 0);
     // Warehouse and name can be given only to a new row; their hints show only then... hidden.
     const bool inserting = s == State::Insert;
     m_lager->setReadOnly(!inserting);
@@ -662,22 +651,7 @@ void LagerFormular::stepSearch() {
     search.field = m_searchField->currentIndex() - 1; // first entry: all fields
     for (int c = 0; c < m_model->columnCount(); ++c)
         search.fields << c;
-    const QModelIndex current = m_grid->currentIndex();
-    search.currentRow = current.isValid() ? current.row() : -1;
-    search.currentField = current.isValid() ? current.column() : 0;
-    const auto hit = articles::searchGrid(*m_model, search);
-    if (!hit) {
-        m_restart = true;
-        m_searchButton->setText(QStringLiteral("Suchen"));
-        inform(this, cat().text(msg::SuchbegriffNichtGefunden));
-        return;
-    }
-    m_restart = false;
-    m_searchButton->setText(QStringLiteral("Weiter"));
-    m_grid->setFocus();
-    m_grid->setCurrentIndex(m_model->index(hit->row, hit->column));
-    m_grid->selectRow(hit->row);
-    m_grid->setCurrentIndex(m_model->index(hit->row, hit->column));
+    m_restart = !stepGridSearch(m_grid, m_searchButton, search);
 }
 
 void LagerFormular::applyFilter() {

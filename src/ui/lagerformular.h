@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session.h"
+#include "dialogs.h"
 #include "locations/master.h"
 
 #include <QMainWindow>
@@ -113,15 +114,7 @@ private:
 
     QTabWidget* m_pages = nullptr;
     QTableView* m_grid = nullptr;
-    QAction* m_first = nullptr;
-    QAction* m_prior = nullptr;
-    QAction* m_next = nullptr;
-    QAction* m_last = nullptr;
-    QAction* m_insert = nullptr;
-    QAction* m_delete = nullptr;
-    QAction* m_post = nullptr;
-    QAction* m_cancel = nullptr;
-    QAction* m_refresh = nullptr;
+    Navigator m_nav;
 
     // Form page
     QSpinBox* m_lager = nullptr;

@@ -5,6 +5,7 @@
 #include "movements/slips.h"
 #include "movements/transfer.h"
 #include "movfixture.h"
+#include "previewcatcher.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,29 +15,6 @@ using namespace tolvex;
 using namespace tolvex::movements;
 
 Q_DECLARE_METATYPE(tolvex::movements::Kind)
-
-namespace {
-
-class PreviewCatcher : public reports::ReportFrontend {
-public:
-    void preview(const QList<reports::Page>& p, const QString& title) override {
-        pages += int(p.size());
-        titles << title;
-        for (const reports::Page& page : p)
-            for (const reports::PlacedBand& band : page.bands)
-                for (const reports::PageItem& item : band.items)
-                    texts << item.text;
-    }
-    void design(const QString&, const QString&, const reports::DesignData&) override {}
-    void inform(const QString& text) override { messages << text; }
-    void error(const QString& text) override { messages << text; }
-    int pages = 0;
-    QStringList titles;
-    QStringList messages;
-    QStringList texts;
-};
-
-} // namespace
 
 class TestBookingSlips : public QObject {
     Q_OBJECT
@@ -96,7 +74,7 @@ private slots:
         const Result r = book(kind, serials);
         QVERIFY(r.ok());
 
-        PreviewCatcher frontend;
+        test::PreviewCatcher frontend;
         const PrintRequest request{kind, QStringLiteral("A1"), r.datum, r.uhrzeit, serials};
         QVERIFY2(printSlip(*fx.session, frontend, request, reports::Target::Preview),
                  qPrintable(frontend.messages.join(QLatin1Char('\n'))));
@@ -125,7 +103,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("beleg.pdf"));
-        PreviewCatcher frontend;
+        test::PreviewCatcher frontend;
         const PrintRequest request{kind, QStringLiteral("A1"), r.datum, r.uhrzeit, serials};
         QVERIFY2(printSlip(*fx.session, frontend, request, reports::Target::Pdf, pdf),
                  qPrintable(frontend.messages.join(QLatin1Char('\n'))));
@@ -152,7 +130,7 @@ private slots:
                                      "KOMP_ARTBEZEICHNUNG1, KOMP_LAGER, KOMP_LAGERORT, KOMP_MENGE) VALUES "
                                      "('F1', :P1, :P1, 1, 'R01', :P2)"),
                       {QLatin1String(komp), menge});
-        PreviewCatcher frontend;
+        test::PreviewCatcher frontend;
         QVERIFY2(printBillOfMaterials(*fx.session, frontend, QStringLiteral("F1"), QStringLiteral("4"),
                                       reports::Target::Preview),
                  qPrintable(frontend.messages.join(QLatin1Char('\n'))));

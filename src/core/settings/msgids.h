@@ -1463,6 +1463,48 @@ inline constexpr char ArtikelWertNichtGefunden[] = "artikel.wert_nicht_gefunden"
 inline constexpr char CliFilterzeile[] = "cli.filterzeile";
 // Filter gespeichert: %1
 inline constexpr char CliFilterGespeichert[] = "cli.filter_gespeichert";
+// Ein Lieferant muss eine Lieferantennummer haben - bitte geben Sie e...
+inline constexpr char LieferantNummerFehlt[] = "lieferant.nummer_fehlt";
+// Ein Lieferant muss einen Namen haben - bitte geben Sie für diesen L...
+inline constexpr char LieferantNameFehlt[] = "lieferant.name_fehlt";
+// Ein Lieferant mit dieser Lieferantennummer ist schon vorhanden - bi...
+inline constexpr char LieferantNummerVorhanden[] = "lieferant.nummer_vorhanden";
+// Ein Lieferant mit diesem Namen ist schon vorhanden - bitte ändern S...
+inline constexpr char LieferantNameVorhanden[] = "lieferant.name_vorhanden";
+// „%1“ ist keine gültige Lieferantennummer - bitte geben Sie eine gan...
+inline constexpr char LieferantNummerKeineZahl[] = "lieferant.nummer_keine_zahl";
+// Sie können die Lieferantennummer eines gespeicherten Lieferanten ni...
+inline constexpr char LieferantNummerFest[] = "lieferant.nummer_fest";
+// Sie können den Namen (Feld \"Name1\") eines gespeicherten Lieferant...
+inline constexpr char LieferantNameFest[] = "lieferant.name_fest";
+// Dieser Lieferant ist nicht (mehr) vorhanden
+inline constexpr char LieferantNichtVorhanden[] = "lieferant.nicht_vorhanden";
+// Möchten Sie diesen Lieferanten dem Lieferantenpool des aktuellen Ar...
+inline constexpr char LieferantPoolHinzufuegen[] = "lieferant.pool_hinzufuegen";
+// Dieser Lieferant ist im Pool des aktuellen Artikel schon vorhanden
+inline constexpr char LieferantPoolVorhanden[] = "lieferant.pool_vorhanden";
+// Dieser Lieferant liefert zur Zeit keine Artikel
+inline constexpr char LieferantKeineArtikel[] = "lieferant.keine_artikel";
+// Keine freie Verbindung zur Datenbank - der Lieferant konnte nicht a...
+inline constexpr char LieferantPoolKeineVerbindung[] = "lieferant.pool_keine_verbindung";
+// Der Lieferant konnte nicht aus dem Pool gelöscht werden
+inline constexpr char LieferantPoolNichtGeloescht[] = "lieferant.pool_nicht_geloescht";
+// Fehler beim Zuordnen des Lieferanten
+inline constexpr char LieferantZuordnenFehler[] = "lieferant.zuordnen_fehler";
+// Dieser Lieferant ist nicht im Lieferanten-Pool dieses Artikels
+inline constexpr char LieferantPoolFehlt[] = "lieferant.pool_fehlt";
+// Zugeordnete Lieferanten
+inline constexpr char LieferantPoolTitel[] = "lieferant.pool_titel";
+// Bitte geben Sie den Preis ein
+inline constexpr char LieferantPromptPreis[] = "lieferant.prompt_preis";
+// Bitte geben Sie die Lieferanten-Artikelnummer ein
+inline constexpr char LieferantPromptArtikelnummer[] = "lieferant.prompt_artikelnummer";
+// Bitte geben Sie die Lieferzeit in Tagen ein
+inline constexpr char LieferantPromptLieferzeit[] = "lieferant.prompt_lieferzeit";
+// Bitte geben Sie die Mindestbestellmenge ein
+inline constexpr char LieferantPromptMindestmenge[] = "lieferant.prompt_mindestmenge";
+// Unbekannte Spalte „%1“ - erlaubt sind: %2
+inline constexpr char CliLieferantFeld[] = "cli.lieferant_feld";
 
 struct KeyName {
     const char* key;
@@ -1727,6 +1769,27 @@ inline constexpr KeyName kAll[] = {
     {ArtikelWertNichtGefunden, "ArtikelWertNichtGefunden"},
     {CliFilterzeile, "CliFilterzeile"},
     {CliFilterGespeichert, "CliFilterGespeichert"},
+    {LieferantNummerFehlt, "LieferantNummerFehlt"},
+    {LieferantNameFehlt, "LieferantNameFehlt"},
+    {LieferantNummerVorhanden, "LieferantNummerVorhanden"},
+    {LieferantNameVorhanden, "LieferantNameVorhanden"},
+    {LieferantNummerKeineZahl, "LieferantNummerKeineZahl"},
+    {LieferantNummerFest, "LieferantNummerFest"},
+    {LieferantNameFest, "LieferantNameFest"},
+    {LieferantNichtVorhanden, "LieferantNichtVorhanden"},
+    {LieferantPoolHinzufuegen, "LieferantPoolHinzufuegen"},
+    {LieferantPoolVorhanden, "LieferantPoolVorhanden"},
+    {LieferantKeineArtikel, "LieferantKeineArtikel"},
+    {LieferantPoolKeineVerbindung, "LieferantPoolKeineVerbindung"},
+    {LieferantPoolNichtGeloescht, "LieferantPoolNichtGeloescht"},
+    {LieferantZuordnenFehler, "LieferantZuordnenFehler"},
+    {LieferantPoolFehlt, "LieferantPoolFehlt"},
+    {LieferantPoolTitel, "LieferantPoolTitel"},
+    {LieferantPromptPreis, "LieferantPromptPreis"},
+    {LieferantPromptArtikelnummer, "LieferantPromptArtikelnummer"},
+    {LieferantPromptLieferzeit, "LieferantPromptLieferzeit"},
+    {LieferantPromptMindestmenge, "LieferantPromptMindestmenge"},
+    {CliLieferantFeld, "CliLieferantFeld"},
 };
 
 } // namespace tolvex::msgkey

@@ -53,9 +53,11 @@ void addReportActions(HauptFormular& main) {
     QObject::connect(report, &QAction::triggered, &main, [&main] { openReportSteuerung(main); });
 }
 
-void openReportSteuerung(HauptFormular& main) {
+void openReportSteuerung(HauptFormular& main, int choice) {
     ReportSteuerungFormular w(
         main.session(), [&main] { return articleListState(main); }, &main);
+    if (choice >= 0)
+        w.selectChoice(choice);
     w.exec();
 }
 

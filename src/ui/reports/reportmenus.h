@@ -23,8 +23,9 @@ ExportListData exportListData(HauptFormular& main, const QString& caption);
 // "&Optionen" (made when missing).
 void addReportActions(HauptFormular& main);
 
-// Menu "&Report" (Ctrl+R) of the main window: the window "Report-Steuerung", modal.
-void openReportSteuerung(HauptFormular& main);
+// Menu "&Report" (Ctrl+R) of the main window: the window "Report-Steuerung", modal; with
+// `choice` >= 0 that report is preselected.
+void openReportSteuerung(HauptFormular& main, int choice = -1);
 // Menu "Optionen/Datenexport": the export window, modal.
 void openDatenexport(HauptFormular& main);
 
