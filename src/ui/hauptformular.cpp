@@ -8,6 +8,7 @@
 #include "db/dberror.h"
 #include "dialogs.h"
 #include "gridlayout.h"
+#include "inventurformular.h"
 #include "lagerformular.h"
 #include "pruefenformular.h"
 #include "reports/reportmenus.h"
@@ -299,6 +300,7 @@ void HauptFormular::buildMenus() {
         StuecklistenFormular w(m_session, *m_current, this);
         w.exec();
     });
+    addStocktakingEntries(*this, m_session, *m_current);
 }
 
 std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {
