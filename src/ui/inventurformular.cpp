@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -265,9 +266,17 @@ void InventurFormular::reload() {
     }
 }
 
+void InventurFormular::commitEditor() {
+    // An editor still open in the grid hands its text over.
+    QWidget* editor = QApplication::focusWidget();
+    if (editor && m_grid->isAncestorOf(editor) && editor != m_grid->viewport()) {
+        emit m_grid->itemDelegate()->commitData(editor);
+        emit m_grid->itemDelegate()->closeEditor(editor);
+    }
+}
+
 void InventurFormular::aenderungenUebernehmen() {
-    if (m_grid->state() == QAbstractItemView::EditingState)
-        m_grid->setCurrentIndex(m_grid->currentIndex()); // commits the open editor
+    commitEditor();
     const stocktaking::Outcome o = m_model->savePending(m_session);
     if (!o.ok()) {
         GuiAsker asker(this);
@@ -297,6 +306,7 @@ void InventurFormular::neuEinlesen() {
 
 void InventurFormular::buchen() {
     // A pending edit is saved first; its failure is ignored.
+    commitEditor();
     if (m_model->hasPending())
         m_model->savePending(m_session);
     m_model->cancelPending();

@@ -70,6 +70,7 @@ protected:
 private:
     void reload();
     void presetHeader();
+    void commitEditor();
     stocktaking::Sort sort() const;
 
     app::Session& m_session;

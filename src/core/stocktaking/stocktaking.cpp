@@ -1,5 +1,7 @@
 #include "stocktaking.h"
 
+#include "app/confirm.h"
+
 #include "db/log.h"
 #include "db/query.h"
 #include "locations/locationtext.h"
@@ -8,9 +10,9 @@
 #include "stock/ledger.h"
 
 #include <QMap>
-#include <QSet>
 
 #include <cmath>
+#include <set>
 
 namespace tolvex::stocktaking {
 
@@ -54,9 +56,14 @@ QVariant scalarOf(const db::Connection& lager, const QString& sql) {
     return q.prepare(sql).exec().scalar();
 }
 
-Outcome refused(const QString& message) {
+Outcome withStatus(Status status) {
     Outcome o;
-    o.status = Status::Refused;
+    o.status = status;
+    return o;
+}
+
+Outcome refused(const QString& message) {
+    Outcome o = withStatus(Status::Refused);
     o.message = message;
     return o;
 }
@@ -67,18 +74,6 @@ Outcome failed(const QString& message, const db::DbError& e) {
     o.message = message;
     o.detail = e.detail();
     return o;
-}
-
-bool askYes(app::Asker& asker, const QString& text) {
-    switch (asker.ask(app::Question{text, {}})) {
-    case app::Answer::Yes:
-        return true;
-    case app::Answer::No:
-        return false;
-    case app::Answer::Unanswered:
-        break;
-    }
-    throw app::QuestionUnanswered{text};
 }
 
 // The rows of one article as read from the list.
@@ -108,7 +103,7 @@ stock::Posting postingOf(const ArticleCounts& counts, const Header& header, cons
 
         int changed = 0;
         double sum = 0;
-        QSet<locations::LocationRef> listed;
+        std::set<locations::LocationRef> listed;
         for (const CountRow& r : counts.rows) {
             const locations::LocationRef ref{r.lager, r.lagerort};
             listed.insert(ref);
@@ -121,7 +116,7 @@ stock::Posting postingOf(const ArticleCounts& counts, const Header& header, cons
         }
         // Rows the list does not know (created after it was built) keep their stock.
         for (const locations::LocationRow& row : locked.rows)
-            if (!listed.contains(row.key.ref()))
+            if (listed.count(row.key.ref()) == 0)
                 sum += row.bestand;
         const double total = locations::roundQuantity(sum);
         const double former = locked.article.lagerbestand;
@@ -194,11 +189,11 @@ Outcome rebuildList(app::Session& session, app::Asker& asker) {
                 scalarOf(lager, QStringLiteral("SELECT COUNT(*) FROM Inventur WHERE GEBUCHT IS NULL AND "
                                                "ISTBESTAND <> SOLLBESTAND"))
                     .toLongLong() > 0;
-            if (counted && !askYes(asker, cat().text(msgkey::InventurZaehlungenVerloren)))
-                return Outcome{Status::Stopped};
-            if (!askYes(asker, cat().text(msg::InventurdatenEinlesen)) ||
-                !askYes(asker, cat().text(msg::InventurdatenWirklichEinlesen)))
-                return Outcome{Status::Stopped};
+            if (counted && !app::confirm(asker, cat().text(msgkey::InventurZaehlungenVerloren)))
+                return withStatus(Status::Stopped);
+            if (!app::confirm(asker, cat().text(msg::InventurdatenEinlesen)) ||
+                !app::confirm(asker, cat().text(msg::InventurdatenWirklichEinlesen)))
+                return withStatus(Status::Stopped);
         }
         // The old list goes and the new one comes in one transaction: a failure keeps the old one.
         db::withRetry([&] {
@@ -279,8 +274,8 @@ Outcome bookList(app::Session& session, app::Asker& asker, const Header& header,
             return refused(r->message);
         if (auto r = stock::checkText(header.bemerkung, 30, stock::Field::Bemerkung))
             return refused(r->message);
-        if (!askYes(asker, cat().text(msg::InventurBuchen)))
-            return Outcome{Status::Stopped};
+        if (!app::confirm(asker, cat().text(msg::InventurBuchen)))
+            return withStatus(Status::Stopped);
 
         // The rows not booked yet, the rows of one article together.
         db::Query q(lager, fault);
