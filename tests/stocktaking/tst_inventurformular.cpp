@@ -54,6 +54,7 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, QString::number(counted).replace(QLatin1Char('.'), QLatin1Char(',')));
         QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(w.model()->hasPending()); // the delegate commits after the key press
         w.findChild<QAction*>(QStringLiteral("ActionAenderungenUebernehmen"))->trigger();
         QCOMPARE(test::scalar(session->lager(),
                               QStringLiteral("SELECT ISTBESTAND FROM Inventur WHERE ARTIKELNUMMER = :P1 AND "
