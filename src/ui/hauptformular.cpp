@@ -9,6 +9,7 @@
 #include "db/dberror.h"
 #include "dialogs.h"
 #include "gridlayout.h"
+#include "inventurformular.h"
 #include "lagerformular.h"
 #include "lieferantenformular.h"
 #include "pruefenformular.h"
@@ -303,6 +304,7 @@ void HauptFormular::buildMenus() {
         StuecklistenFormular w(m_session, *m_current, this);
         w.exec();
     });
+    addStocktakingEntries(*this, m_session, *m_current);
 }
 
 std::optional<ChosenArticle> HauptFormular::chooseArticleFromTable() {

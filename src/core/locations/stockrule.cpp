@@ -69,6 +69,8 @@ ZeroDecision decideZero(ReleasePolicy policy, const StockChange& change, double 
         return ZeroDecision::Keep;
     case StockChange::OnZero::DeleteUnlessKeep:
         return policy == ReleasePolicy::Keep ? ZeroDecision::Keep : ZeroDecision::Delete;
+    case StockChange::OnZero::DeleteIfReleased:
+        return policy == ReleasePolicy::Delete ? ZeroDecision::Delete : ZeroDecision::Keep;
     case StockChange::OnZero::BySetting:
         break;
     }
@@ -159,6 +161,16 @@ StockChange StockChange::transferTarget(const QString& artikel, int lager, const
     return c;
 }
 
+StockChange StockChange::count(const QString& artikel, int lager, const QString& ort, double counted) {
+    StockChange c;
+    c.key = {artikel, lager, ort};
+    c.setTo = roundQuantity(counted);
+    c.onZero = OnZero::DeleteIfReleased;
+    c.insertWhenMissing = counted != 0;
+    c.refuseBlockedRow = false;
+    return c;
+}
+
 std::optional<bool> ReleaseAnswers::get(const LocationKey& key) const {
     const auto it = m_answers.constFind(key);
     if (it == m_answers.constEnd())
@@ -192,10 +204,10 @@ QList<ReleaseQuestion> pendingQuestions(const db::Connection& conn, ReleasePolic
         const auto it = stock.find(c.key);
         if (it == stock.end()) {
             if (c.insertsWhenMissing())
-                stock.insert(c.key, roundQuantity(c.delta));
+                stock.insert(c.key, c.setTo ? *c.setTo : roundQuantity(c.delta));
             continue;
         }
-        const double next = roundQuantity(*it + c.delta);
+        const double next = c.setTo ? *c.setTo : roundQuantity(*it + c.delta);
         if (decideZero(policy, c, next) == ZeroDecision::NeedsAnswer && !asked.contains(c.key)) {
             asked.insert(c.key);
             questions << ReleaseQuestion{c.key, releaseQuestion(c)};

@@ -113,7 +113,12 @@ struct StockChange {
         BySetting,        // LAGERORT_FREIGEBEN decides ("F" asks)
         DeleteUnlessKeep, // "J" and "F" delete without a question, "N" keeps
         NeverDelete,      // the row stays (source of the transfer back to the main location)
+        DeleteIfReleased, // "J" deletes, "N" and "F" keep without a question (a counted 0)
     } onZero = OnZero::BySetting;
+    // A count: the row's stock becomes this value whatever it was (`delta` is not used). Only the
+    // stock changes, no date column; a row that already holds the value is left alone, a missing
+    // row is inserted without dates unless the value is 0.
+    std::optional<double> setTo;
     // A missing row is inserted (default: receipts and transfer targets) or fails.
     std::optional<bool> insertWhenMissing;
     // An issue from a row whose issue block is set is refused (message 305). Default: issues.
@@ -143,6 +148,9 @@ struct StockChange {
                                       const QDate& datum);
     static StockChange transferTarget(const QString& artikel, int lager, const QString& ort, double menge,
                                       const QDate& datum);
+    // The stocktaking: the row's stock becomes the counted quantity; a counted 0 removes the row
+    // only under "J".
+    static StockChange count(const QString& artikel, int lager, const QString& ort, double counted);
 };
 
 // A question a booking must ask before its transaction: the row reaches exactly 0 under "F".

@@ -1,5 +1,6 @@
 #include "flow.h"
 
+#include "app/confirm.h"
 #include "articles/histories.h"
 #include "articles/switchoff.h"
 #include "db/log.h"
@@ -136,15 +137,7 @@ std::optional<Result> checkEntryTexts(const QString& nummer, const QString& sach
 }
 
 bool confirm(app::Asker& asker, const QString& text) {
-    switch (asker.ask(app::Question{text, {}})) {
-    case app::Answer::Yes:
-        return true;
-    case app::Answer::No:
-        return false;
-    case app::Answer::Unanswered:
-        break;
-    }
-    throw app::QuestionUnanswered{text};
+    return app::confirm(asker, text);
 }
 
 void finishBooking(app::Session& session, app::Asker& asker, Kind kind, const QString& artikel,

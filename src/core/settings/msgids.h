@@ -1505,6 +1505,26 @@ inline constexpr char LieferantPromptLieferzeit[] = "lieferant.prompt_lieferzeit
 inline constexpr char LieferantPromptMindestmenge[] = "lieferant.prompt_mindestmenge";
 // Unbekannte Spalte „%1“ - erlaubt sind: %2
 inline constexpr char CliLieferantFeld[] = "cli.lieferant_feld";
+// Fehler beim schreiben in die Stammdatendatei
+inline constexpr char InventurFehlerStammdaten[] = "inventur.fehler_stammdaten";
+// Fehler beim schreiben in eine Warenbewegungsdatei
+inline constexpr char InventurFehlerWarenbewegung[] = "inventur.fehler_warenbewegung";
+// In der Inventurliste sind gezählte Bestände erfasst, die noch nicht...
+inline constexpr char InventurZaehlungenVerloren[] = "inventur.zaehlungen_verloren";
+// Bitte geben Sie ein gültiges Inventurdatum ein
+inline constexpr char InventurDatumUngueltig[] = "inventur.datum_ungueltig";
+// Bitte geben Sie als Istbestand eine gültige Menge von 0 oder mehr ein
+inline constexpr char InventurMengeUngueltig[] = "inventur.menge_ungueltig";
+// Diese Inventurzeile ist bereits gebucht - der Istbestand kann nicht...
+inline constexpr char InventurZeileGebucht[] = "inventur.zeile_gebucht";
+// Lagerort %1 des Artikels %2 steht nicht in der Inventurliste
+inline constexpr char InventurZeileFehlt[] = "inventur.zeile_fehlt";
+// Die Inventurliste des Artikels wurde inzwischen geändert oder gebucht
+inline constexpr char InventurListeGeaendert[] = "inventur.liste_geaendert";
+// Die Inventurbuchung wurde abgebrochen - %1 Artikel sind bereits geb...
+inline constexpr char InventurAbgebrochen[] = "inventur.abgebrochen";
+// Artikel %1:
+inline constexpr char InventurArtikelFehler[] = "inventur.artikel_fehler";
 
 struct KeyName {
     const char* key;
@@ -1790,6 +1810,16 @@ inline constexpr KeyName kAll[] = {
     {LieferantPromptLieferzeit, "LieferantPromptLieferzeit"},
     {LieferantPromptMindestmenge, "LieferantPromptMindestmenge"},
     {CliLieferantFeld, "CliLieferantFeld"},
+    {InventurFehlerStammdaten, "InventurFehlerStammdaten"},
+    {InventurFehlerWarenbewegung, "InventurFehlerWarenbewegung"},
+    {InventurZaehlungenVerloren, "InventurZaehlungenVerloren"},
+    {InventurDatumUngueltig, "InventurDatumUngueltig"},
+    {InventurMengeUngueltig, "InventurMengeUngueltig"},
+    {InventurZeileGebucht, "InventurZeileGebucht"},
+    {InventurZeileFehlt, "InventurZeileFehlt"},
+    {InventurListeGeaendert, "InventurListeGeaendert"},
+    {InventurAbgebrochen, "InventurAbgebrochen"},
+    {InventurArtikelFehler, "InventurArtikelFehler"},
 };
 
 } // namespace tolvex::msgkey

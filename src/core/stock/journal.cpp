@@ -41,7 +41,7 @@ void insertStockJournal(const db::Connection& conn, const StockJournalRow& row) 
         .bind(QStringLiteral("P3"), row.uhrzeit)
         .bind(QStringLiteral("P4"), row.menge)
         .bind(QStringLiteral("P5"), 0)
-        .bind(QStringLiteral("P6"), row.lager)
+        .bind(QStringLiteral("P6"), row.noLager ? QVariant(QMetaType(QMetaType::Int)) : QVariant(row.lager))
         .bind(QStringLiteral("P7"), row.ort)
         .bind(QStringLiteral("P8"), row.total)
         .bind(QStringLiteral("P9"), row.sachbearbeiter);

@@ -22,6 +22,7 @@ struct StockJournalRow {
     QString uhrzeit;
     double menge = 0;
     int lager = 0;
+    bool noLager = false; // LAGER stays NULL (the stocktaking's difference row)
     QString ort;
     double total = 0; // AKTGESAMTLAGERBESTAND
     QString sachbearbeiter;

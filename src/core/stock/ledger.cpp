@@ -64,6 +64,28 @@ void checkColumnName(const QString& column) {
                           QStringLiteral("Unzulässiger Spaltenname: ") + column, db::ErrorKind::Refused);
 }
 
+// What the changes move the total by; a count moves it by its difference to the locked row.
+double sumOfChanges(const Posting& p, const LockedArticle& locked) {
+    double sum = 0;
+    QMap<locations::LocationKey, double> counted;
+    for (const locations::StockChange& c : p.changes) {
+        if (!c.setTo) {
+            sum += c.delta;
+            if (counted.contains(c.key))
+                counted[c.key] += c.delta;
+            continue;
+        }
+        double before = 0;
+        if (counted.contains(c.key))
+            before = counted.value(c.key);
+        else if (const locations::LocationRow* row = locked.row(c.key.ref()))
+            before = row->bestand;
+        sum += *c.setTo - before;
+        counted.insert(c.key, *c.setTo);
+    }
+    return sum;
+}
+
 const QString kSavepoint = QStringLiteral("BUCHUNG");
 
 void run(const db::Connection& conn, const QString& statement) {
@@ -236,6 +258,7 @@ Posted Ledger::attempt(QList<Posting> postings, const PostOptions& options, cons
                 out.totals.remove(p.artikelnummer);
                 out.changes.articles.remove(p.artikelnummer);
                 out.skipped << p.artikelnummer;
+                out.failures << PostingFailure{p.artikelnummer, e.step(), e.detail()};
             }
         }
     }
@@ -253,10 +276,9 @@ void Ledger::write(Posting& p, LockedArticle& locked, const PostOptions& options
     ArticleRow& article = locked.article;
 
     // The article row: total and pallets, the last date of the kind, further columns.
-    double delta = 0;
-    for (const locations::StockChange& c : p.changes)
-        delta += c.delta;
-    const double total = locations::roundQuantity(article.lagerbestand + delta);
+    const double total = p.setTotal
+                             ? locations::roundQuantity(*p.setTotal)
+                             : locations::roundQuantity(article.lagerbestand + sumOfChanges(p, locked));
     QStringList sets;
     QList<QPair<QString, QVariant>> values;
     if (p.writeTotal) {

@@ -88,6 +88,8 @@ struct Posting {
     QList<locations::StockChange> changes;
     // Writes LAGERBESTAND and LAGERBESTAND_PALETTEN (false: a transfer, the total stays).
     bool writeTotal = true;
+    // The total becomes this value instead of moving by the changes' sum (the stocktaking).
+    std::optional<double> setTotal;
     DateStamp stamp = DateStamp::None;
     QDate stampDate;
     QList<ArticleColumn> columns;
@@ -116,12 +118,21 @@ struct PostOptions {
     bool eachAlone = false;
 };
 
+// An article undone alone under PostOptions::eachAlone: the failure's step text (what the user
+// is shown) and its detail.
+struct PostingFailure {
+    QString artikelnummer;
+    QString step;
+    QString detail;
+};
+
 struct Posted {
-    QString uhrzeit;              // the booking time of the journal rows
-    QMap<QString, double> totals; // the articles' new totals
-    QStringList booked;           // articles written
-    QStringList skipped;          // articles left alone (UnderLock false, or failed with eachAlone)
-    app::ChangeSet changes;       // what was announced after the commit
+    QString uhrzeit;                // the booking time of the journal rows
+    QMap<QString, double> totals;   // the articles' new totals
+    QStringList booked;             // articles written
+    QStringList skipped;            // articles left alone (UnderLock false, or failed with eachAlone)
+    QList<PostingFailure> failures; // eachAlone: the articles that failed, in order
+    app::ChangeSet changes;         // what was announced after the commit
     double totalOf(const QString& artikelnummer) const { return totals.value(artikelnummer); }
 };
 

@@ -121,12 +121,17 @@ ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy,
     ChangeOutcome out;
     const qsizetype at = indexOf(lockedRows, change.key);
     if (at < 0) {
+        if (change.setTo && *change.setTo == 0) {
+            out.action = ChangeOutcome::Action::Unchanged;
+            return out;
+        }
         if (!change.insertsWhenMissing())
             throw db::DbError(step, cat().text(msgkey::LagerortZeileFehlt), db::ErrorKind::NoRow);
         out.action = ChangeOutcome::Action::Inserted;
-        out.newBestand = locations::roundQuantity(change.delta);
-        // A reversed issue had emptied the row and it was deleted: it comes back without dates.
-        const bool dated = !change.restore;
+        out.newBestand = change.setTo ? *change.setTo : locations::roundQuantity(change.delta);
+        // A reversed issue had emptied the row and it was deleted, or a counted row had gone: it
+        // comes back without dates.
+        const bool dated = !change.restore && !change.setTo;
         db::Query q(conn, step);
         q.prepare(
             dated
@@ -151,7 +156,11 @@ ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy,
     if (change.refusesBlockedRow() && row.gesperrt)
         throw db::DbError(step, cat().text(msg::LagerortFuerArtikelGesperrt), db::ErrorKind::Refused);
     out.oldBestand = row.bestand;
-    out.newBestand = locations::roundQuantity(row.bestand + change.delta);
+    out.newBestand = change.setTo ? *change.setTo : locations::roundQuantity(row.bestand + change.delta);
+    if (change.setTo && out.newBestand == out.oldBestand) {
+        out.action = ChangeOutcome::Action::Unchanged;
+        return out;
+    }
     if (releases(policy, change, out.newBestand, answers)) {
         db::Query q(conn, step);
         q.prepare(QStringLiteral("DELETE FROM Lagerorte") + kWhere);
@@ -169,7 +178,8 @@ ChangeOutcome applyStockChange(const db::Connection& conn, ReleasePolicy policy,
     const QDate stored = row.*cols.stored;
     out.dateMode = locations::dateModeOf(stored, change.datum);
     QString sql = QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4");
-    const bool setDate = out.dateMode != DateMode::NichtErsetzen;
+    // A count changes only the stock.
+    const bool setDate = out.dateMode != DateMode::NichtErsetzen && !change.setTo;
     if (setDate) {
         sql += QStringLiteral(", ") + cols.date + QStringLiteral(" = :P5");
         if (change.writePreviousDate)

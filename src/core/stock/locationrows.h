@@ -11,7 +11,7 @@ namespace tolvex::stock {
 
 // What applying a change did.
 struct ChangeOutcome {
-    enum class Action { Inserted, Updated, Deleted } action = Action::Updated;
+    enum class Action { Inserted, Updated, Deleted, Unchanged } action = Action::Updated;
     double oldBestand = 0;
     double newBestand = 0;
     locations::DateMode dateMode = locations::DateMode::Leer;
@@ -22,6 +22,8 @@ struct ChangeOutcome {
 // article sees the first). Throws db::DbError with the change's step text on a database failure,
 // on a missing row where none may be inserted, and on a blocked row of an issue (database text:
 // message 305); throws locations::AnswerNeeded when a row reaches 0 under "F" without an answer.
+// A count (`setTo`) on a row that holds the value already, or of 0 on a missing row, writes
+// nothing (Unchanged).
 ChangeOutcome applyStockChange(const db::Connection& conn, locations::ReleasePolicy policy,
                                const locations::StockChange& change,
                                QList<locations::LocationRow>& lockedRows,
