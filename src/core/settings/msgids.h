@@ -1451,6 +1451,18 @@ inline constexpr char StuecklisteSummenFehlendeVk[] = "stueckliste.summen_fehlen
 inline constexpr char StuecklisteSummenFehler[] = "stueckliste.summen_fehler";
 // Fehler in Modul U_Stueckliste_Buchen - Fehlercode:
 inline constexpr char StuecklisteFehlercode[] = "stueckliste.fehlercode";
+// Sie haben nicht das Recht, die Kunden-Stammdaten zu ändern
+inline constexpr char KundeKeinRecht[] = "kunde.kein_recht";
+// Die Filterung in dem Feld %1 lieferte kein Ergebnis\rEs werden wied...
+inline constexpr char KundeFilterKeinErgebnis[] = "kunde.filter_kein_ergebnis";
+// Die Wiedervorlage lieferte kein Ergebnis\rEs werden wieder alle Sta...
+inline constexpr char KundeWiedervorlageKeinErgebnis[] = "kunde.wiedervorlage_kein_ergebnis";
+// Der Kunde %1 ist nicht vorhanden.
+inline constexpr char KundeNichtVorhanden[] = "kunde.nicht_vorhanden";
+// Kunde %1 gespeichert
+inline constexpr char CliKundeGespeichert[] = "cli.kunde_gespeichert";
+// Kunde %1 gelöscht
+inline constexpr char CliKundeGeloescht[] = "cli.kunde_geloescht";
 
 struct KeyName {
     const char* key;
@@ -1709,6 +1721,12 @@ inline constexpr KeyName kAll[] = {
     {StuecklisteSummenFehlendeVk, "StuecklisteSummenFehlendeVk"},
     {StuecklisteSummenFehler, "StuecklisteSummenFehler"},
     {StuecklisteFehlercode, "StuecklisteFehlercode"},
+    {KundeKeinRecht, "KundeKeinRecht"},
+    {KundeFilterKeinErgebnis, "KundeFilterKeinErgebnis"},
+    {KundeWiedervorlageKeinErgebnis, "KundeWiedervorlageKeinErgebnis"},
+    {KundeNichtVorhanden, "KundeNichtVorhanden"},
+    {CliKundeGespeichert, "CliKundeGespeichert"},
+    {CliKundeGeloescht, "CliKundeGeloescht"},
 };
 
 } // namespace tolvex::msgkey
