@@ -8,6 +8,7 @@
 #include "db/dberror.h"
 #include "dialogs.h"
 #include "gridlayout.h"
+#include "kundenformular.h"
 #include "lagerformular.h"
 #include "pruefenformular.h"
 #include "reports/reportmenus.h"
@@ -59,6 +60,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     buildMenus();
     addDatabaseCheckAction(*this, m_session);
     addReportActions(*this);
+    addCustomerEntries(*this, m_session);
     m_statusInfo = new QLabel(this);
     m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
     m_statusMeldungen = new QLabel(this);
