@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     std::printf("Backend: %s, %d customers, %d runs (filled in %.1f s)\n", qPrintable(backend), kunden, runs,
                 fillTime.elapsed() / 1000.0);
     const db::Connection& c = session->kundeMain();
-    const QString byNumber =
-        QStringLiteral("SELECT * FROM Kunden ORDER BY ") + db::dialect::upper(c.dialect(), QStringLiteral("KDNR"));
+    const QString byNumber = QStringLiteral("SELECT * FROM Kunden ORDER BY ") +
+                             db::dialect::upper(c.dialect(), QStringLiteral("KDNR"));
 
     measure(
         "Kundenliste erste Seite", backend, runs,

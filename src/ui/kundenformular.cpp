@@ -3,8 +3,8 @@
 #include "articles/gridsearch.h"
 #include "dialogs.h"
 #include "gridlayout.h"
-#include "reports/reportui.h"
 #include "reports/datenexportformular.h"
+#include "reports/reportui.h"
 #include "reports/sessionreports.h"
 #include "settings/messages.h"
 
@@ -33,6 +33,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <iterator>
+
 namespace tolvex::ui {
 
 namespace {
@@ -56,7 +59,8 @@ struct CustomerPrint {
 const CustomerPrint kPrints[] = {
     {"Kunden-Liste", "Kundenliste", "KdListe.lst", reports::ProjectType::List, false},
     {"Kunden-Datenblatt", "Kundendatenblatt", "KdCard.crd", reports::ProjectType::Card, true},
-    {"Kunden-Liste m. Barcode", "Kundenliste m. Barcode", "KdListeBarcode.lst", reports::ProjectType::List, false},
+    {"Kunden-Liste m. Barcode", "Kundenliste m. Barcode", "KdListeBarcode.lst", reports::ProjectType::List,
+     false},
     {"Kunden-Etikett/Akt. Kunde", "Kundenetikett", "KdEtikett1.lbl", reports::ProjectType::Label, true},
     {"Kunden-Etiketten", "Kundenetikett", "KdEtikett1.lbl", reports::ProjectType::Label, false},
 };
@@ -248,7 +252,8 @@ void KundenFormular::buildStammdaten(QWidget* page) {
         }
         w->setObjectName(QStringLiteral("DBEdit") + c);
         if (c == QLatin1String("KDNR"))
-            w->setToolTip(QStringLiteral("Sie können die Kundennummer eines gespeicherten Kunden nicht mehr ändern"));
+            w->setToolTip(
+                QStringLiteral("Sie können die Kundennummer eines gespeicherten Kunden nicht mehr ändern"));
         label->setBuddy(w);
         m_fields.insert(c, w);
         m_labels.insert(c, label);
@@ -265,7 +270,8 @@ void KundenFormular::buildTabelle(QWidget* page) {
     layout->addLayout(search);
     m_mode = new QComboBox(page);
     m_mode->setObjectName(QStringLiteral("CmbBoxSuchmodus"));
-    m_mode->addItems({QStringLiteral("Suchen"), QStringLiteral("Filter/Exakt"), QStringLiteral("Filter/Teilstring")});
+    m_mode->addItems(
+        {QStringLiteral("Suchen"), QStringLiteral("Filter/Exakt"), QStringLiteral("Filter/Teilstring")});
     m_mode->setToolTip(QStringLiteral("Suchmodus"));
     m_field = new QComboBox(page);
     m_field->setObjectName(QStringLiteral("CmbBoxSuchfeld"));
@@ -420,7 +426,8 @@ void KundenFormular::buildToolbar() {
     };
     const Nav nav[] = {
         {"|<", "Erster Kunde", "NavKundeErster", [this] { gotoRow(0); }},
-        {"<", "Vorheriger Kunde", "NavKundeVorheriger", [this] { gotoRow(m_grid->currentIndex().row() - 1); }},
+        {"<", "Vorheriger Kunde", "NavKundeVorheriger",
+         [this] { gotoRow(m_grid->currentIndex().row() - 1); }},
         {">", "Nächster Kunde", "NavKundeNaechster", [this] { gotoRow(m_grid->currentIndex().row() + 1); }},
         {">|", "Letzter Kunde", "NavKundeLetzter",
          [this] {
@@ -545,7 +552,9 @@ void KundenFormular::buildMenus() {
     });
 }
 
-QString KundenFormular::currentNumber() const { return m_list->number(m_grid->currentIndex().row()); }
+QString KundenFormular::currentNumber() const {
+    return m_list->number(m_grid->currentIndex().row());
+}
 
 void KundenFormular::gotoRow(int row) {
     if (m_editing || row < 0 || row >= m_list->rowCount())
@@ -577,8 +586,9 @@ void KundenFormular::updateStatus() {
     const int row = m_grid->currentIndex().row();
     m_statusKunde->setText(QStringLiteral("Kunde ") + (row >= 0 ? QString::number(row + 1) : QString()));
     auto t = [this](const char* c) { return m_record ? m_record->text(QLatin1String(c)) : QString(); };
-    m_header->setText(QStringList{t("KDNR"), t("NAME"), t("VORNAME"), t("STRASSE"), t("PLZ") + QLatin1Char(' ') + t("ORT")}
-                          .join(QStringLiteral("  |  ")));
+    m_header->setText(
+        QStringList{t("KDNR"), t("NAME"), t("VORNAME"), t("STRASSE"), t("PLZ") + QLatin1Char(' ') + t("ORT")}
+            .join(QStringLiteral("  |  ")));
     m_memoIndicator->setVisible(!m_memo->toPlainText().trimmed().isEmpty());
 }
 
@@ -600,8 +610,10 @@ void KundenFormular::applyMode() {
         setFieldReadOnly(it.value(), m_readMode || (it.key() == QLatin1String("KDNR") && !isNew));
     m_memo->setReadOnly(m_readMode);
     if (QWidget* nr = m_fields.value(QStringLiteral("KDNR")))
-        nr->setToolTip(isNew ? QString()
-                             : QStringLiteral("Sie können die Kundennummer eines gespeicherten Kunden nicht mehr ändern"));
+        nr->setToolTip(
+            isNew
+                ? QString()
+                : QStringLiteral("Sie können die Kundennummer eines gespeicherten Kunden nicht mehr ändern"));
     for (QAction* a : m_editActions)
         a->setEnabled(!m_readMode && !m_editing);
     m_save->setEnabled(m_editing);
@@ -664,7 +676,8 @@ bool KundenFormular::collectFields() {
             continue;
         const std::optional<QVariant> v = customers::parseInput(c, text);
         if (!v) {
-            warn(this, settings::message(msgkey::ArtikelUngueltigerWert).arg(text, m_labels.value(c)->text()));
+            warn(this,
+                 settings::message(msgkey::ArtikelUngueltigerWert).arg(text, m_labels.value(c)->text()));
             it.value()->setFocus();
             return false;
         }
@@ -803,7 +816,8 @@ void KundenFormular::suchen() {
         s.currentField = m_grid->currentIndex().column();
         for (int c = 0; c < m_list->columnCount(); ++c)
             if (!m_grid->isColumnHidden(c))
-                s.fields << m_grid->horizontalHeader()->logicalIndex(m_grid->horizontalHeader()->visualIndex(c));
+                s.fields << m_grid->horizontalHeader()->logicalIndex(
+                    m_grid->horizontalHeader()->visualIndex(c));
         s.field = field == kAlleFelder ? -1 : m_list->record().indexOf(field);
         const std::optional<articles::GridHit> hit = articles::searchGrid(*m_list, s);
         if (!hit) {
@@ -905,7 +919,8 @@ void KundenFormular::drucken(int choice) {
         return;
     }
     ReportUi frontend(this);
-    const std::unique_ptr<reports::ReportControl> control = reports::customerReportControl(m_session, frontend);
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::customerReportControl(m_session, frontend);
     reports::PrintJobSpec job;
     job.title = QString::fromUtf8(p.title);
     job.project = QLatin1String(p.project);
@@ -934,7 +949,8 @@ void KundenFormular::warenausgaengeDrucken(int choice) {
     }
     const customers::IssueQuery& q = m_issues->current();
     ReportUi frontend(this);
-    const std::unique_ptr<reports::ReportControl> control = reports::customerReportControl(m_session, frontend);
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::customerReportControl(m_session, frontend);
     reports::PrintJobSpec job;
     job.title = QStringLiteral("Warenausgaenge");
     job.project = QLatin1String(kIssuePrints[choice][1]);
@@ -966,7 +982,8 @@ bool KundenFormular::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
         // The group box offers the groups, read when it is used.
-        if (auto* box = qobject_cast<QComboBox*>(watched); box && box == m_fields.value(QStringLiteral("GRUPPE"))) {
+        if (auto* box = qobject_cast<QComboBox*>(watched);
+            box && box == m_fields.value(QStringLiteral("GRUPPE"))) {
             const QString text = box->currentText();
             const QSignalBlocker block(box);
             box->clear();

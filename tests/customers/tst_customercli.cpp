@@ -42,31 +42,33 @@ private Q_SLOTS:
         const QString taken =
             settings::MessageCatalogue::builtIn().lookupCustomer(0, msg::kunde::KundennummerVorhanden);
         QTest::newRow("new with drawn number")
-            << QStringList{"kunde-neu", "--name1", "Gärtnerei O'Neill", "--feld", "ORT=Trier", "--feld",
-                           "RABATT=2,5"}
+            << QStringList{"kunde-neu", "--name1", "Gärtnerei O'Neill", "--feld",
+                           "ORT=Trier", "--feld",  "RABATT=2,5"}
             << 0 << "Kunde 2001 gespeichert"
             << ""
-            << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001' AND NAME = 'Gärtnerei O''Neill' AND RABATT = 2.5 "
+            << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001' AND NAME = 'Gärtnerei O''Neill' AND RABATT = "
+               "2.5 "
                "AND STEUERINKL = 'Z'";
-        QTest::newRow("counter advanced") << QStringList{"kunde-neu", "--nummer", "K-9", "--name1", "Typed"} << 0
-                                          << "Kunde K-9 gespeichert"
-                                          << ""
-                                          << "SELECT COUNT(*) FROM AKSystem WHERE LETZTE_KDNUMMER = 2001";
-        QTest::newRow("number exists") << QStringList{"kunde-neu", "--nummer", "2001", "--name1", "Doppelt"} << 1
-                                       << "" << taken
-                                       << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
-        QTest::newRow("name missing") << QStringList{"kunde-neu", "--nummer", "2002"} << 2 << "" << "--name1"
+        QTest::newRow("counter advanced")
+            << QStringList{"kunde-neu", "--nummer", "K-9", "--name1", "Typed"} << 0 << "Kunde K-9 gespeichert"
+            << ""
+            << "SELECT COUNT(*) FROM AKSystem WHERE LETZTE_KDNUMMER = 2001";
+        QTest::newRow("number exists")
+            << QStringList{"kunde-neu", "--nummer", "2001", "--name1", "Doppelt"} << 1 << "" << taken
+            << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
+        QTest::newRow("name missing") << QStringList{"kunde-neu", "--nummer", "2002"} << 2 << ""
+                                      << "--name1"
                                       << "SELECT 1 - COUNT(*) FROM Kunden WHERE KDNR = '2002'";
         QTest::newRow("column not in the list")
-            << QStringList{"kunde-aendern", "--nummer", "2001", "--feld", "NAME;DROP TABLE Kunden=x"} << 1 << ""
-            << settings::message(msgkey::NameNichtErlaubt).arg("NAME;DROP TABLE KUNDEN")
+            << QStringList{"kunde-aendern", "--nummer", "2001", "--feld", "NAME;DROP TABLE Kunden=x"} << 1
+            << "" << settings::message(msgkey::NameNichtErlaubt).arg("NAME;DROP TABLE KUNDEN")
             << "SELECT COUNT(*) FROM Kunden WHERE NAME = 'Gärtnerei O''Neill'";
         QTest::newRow("number of a saved customer")
             << QStringList{"kunde-aendern", "--nummer", "2001", "--feld", "KDNR=3000"} << 1 << ""
             << settings::message(msgkey::ArtikelFeldNichtAenderbar).arg("KDNR")
             << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
-        QTest::newRow("change") << QStringList{"kunde-aendern", "--nummer", "2001", "--feld",
-                                               "VORLAGEAM=24.12.2026", "--feld", "ORT="}
+        QTest::newRow("change") << QStringList{"kunde-aendern",        "--nummer", "2001", "--feld",
+                                               "VORLAGEAM=24.12.2026", "--feld",   "ORT="}
                                 << 0 << "Kunde 2001 gespeichert"
                                 << ""
                                 << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001' AND ORT IS NULL AND "
@@ -79,8 +81,10 @@ private Q_SLOTS:
             << QStringList{"kunde-loeschen", "--nummer", "2001"} << 3 << ""
             << settings::MessageCatalogue::builtIn().lookupCustomer(0, msg::kunde::KundeLoeschen)
             << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
-        QTest::newRow("delete answered no") << QStringList{"kunde-loeschen", "--nummer", "2001", "--nein"} << 0
-                                            << "" << "" << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
+        QTest::newRow("delete answered no")
+            << QStringList{"kunde-loeschen", "--nummer", "2001", "--nein"} << 0 << ""
+            << ""
+            << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
         QTest::newRow("delete") << QStringList{"kunde-loeschen", "--nummer", "2001", "--ja"} << 0
                                 << "Kunde 2001 gelöscht"
                                 << ""

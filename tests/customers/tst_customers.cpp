@@ -35,7 +35,8 @@ class TestCustomers : public QObject {
         test::sql(kunden(), "UPDATE AKSystem SET LETZTE_KDNUMMER = :P1",
                   {counter.isNull() ? QVariant(QMetaType(QMetaType::Int)) : counter});
     }
-    void insert(const QString& nr, const QString& name, const QString& ort = {}, const QVariant& vorlage = {}) {
+    void insert(const QString& nr, const QString& name, const QString& ort = {},
+                const QVariant& vorlage = {}) {
         test::sql(kunden(), "INSERT INTO Kunden (KDNR, NAME, ORT, VORLAGEAM) VALUES (:P1, :P2, :P3, :P4)",
                   {nr, name, ort, vorlage.isNull() ? QVariant(QMetaType(QMetaType::QDate)) : vorlage});
     }
@@ -60,18 +61,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<qlonglong>("after"); // counter after; -1: empty
 
-        QTest::newRow("drawn from the counter") << QVariant(1000) << "" << "" << "1001" << "" << 1001LL;
-        QTest::newRow("typed next number advances") << QVariant(1000) << "1001" << "" << "1001" << "" << 1001LL;
-        QTest::newRow("typed above leaves counter") << QVariant(1000) << "5000" << "" << "5000" << "" << 1000LL;
-        QTest::newRow("typed below leaves counter") << QVariant(1000) << "17" << "" << "17" << "" << 1000LL;
-        QTest::newRow("typed text leaves counter") << QVariant(1000) << "K-7" << "" << "K-7" << "" << 1000LL;
+        QTest::newRow("drawn from the counter") << QVariant(1000) << ""
+                                                << ""
+                                                << "1001"
+                                                << "" << 1001LL;
+        QTest::newRow("typed next number advances") << QVariant(1000) << "1001"
+                                                    << ""
+                                                    << "1001"
+                                                    << "" << 1001LL;
+        QTest::newRow("typed above leaves counter") << QVariant(1000) << "5000"
+                                                    << ""
+                                                    << "5000"
+                                                    << "" << 1000LL;
+        QTest::newRow("typed below leaves counter") << QVariant(1000) << "17"
+                                                    << ""
+                                                    << "17"
+                                                    << "" << 1000LL;
+        QTest::newRow("typed text leaves counter") << QVariant(1000) << "K-7"
+                                                   << ""
+                                                   << "K-7"
+                                                   << "" << 1000LL;
         QTest::newRow("typed duplicate refused")
-            << QVariant(1000) << "17" << "17" << "" << customerText(msg::kunde::KundennummerVorhanden) << 1000LL;
+            << QVariant(1000) << "17"
+            << "17"
+            << "" << customerText(msg::kunde::KundennummerVorhanden) << 1000LL;
         QTest::newRow("drawn number taken refused")
-            << QVariant(1000) << "" << "1001" << "" << customerText(msg::kunde::KundennummerVorhanden) << 1000LL;
+            << QVariant(1000) << ""
+            << "1001"
+            << "" << customerText(msg::kunde::KundennummerVorhanden) << 1000LL;
         QTest::newRow("empty counter refused")
-            << QVariant() << "" << "" << "" << customerText(msg::kunde::KeineKundennummerVergeben) << -1LL;
-        QTest::newRow("empty counter, typed number saved") << QVariant() << "7" << "" << "7" << "" << -1LL;
+            << QVariant() << ""
+            << ""
+            << "" << customerText(msg::kunde::KeineKundennummerVergeben) << -1LL;
+        QTest::newRow("empty counter, typed number saved") << QVariant() << "7"
+                                                           << ""
+                                                           << "7"
+                                                           << "" << -1LL;
     }
     void numbering() {
         QFETCH(QVariant, start);
@@ -152,11 +177,12 @@ private Q_SLOTS:
     void copy() {
         fresh(1000);
         CustomerStore store(kunden());
-        test::sql(kunden(),
-                  "INSERT INTO Kunden (KDNR, NAME, ORT, RABATT, SKONTOTAGE, BEMERKUNG1, MEMO, VORLAGEAM, SEIT, "
-                  "FREIFELD10, STEUERINKL) VALUES ('500', 'Quelle', 'Bonn', 3.5, 14, 'nicht kopiert', 'Notiz', "
-                  ":P1, :P1, 'f10', 'I')",
-                  {QDate(2020, 1, 1)});
+        test::sql(
+            kunden(),
+            "INSERT INTO Kunden (KDNR, NAME, ORT, RABATT, SKONTOTAGE, BEMERKUNG1, MEMO, VORLAGEAM, SEIT, "
+            "FREIFELD10, STEUERINKL) VALUES ('500', 'Quelle', 'Bonn', 3.5, 14, 'nicht kopiert', 'Notiz', "
+            ":P1, :P2, 'f10', 'I')",
+            {QDate(2020, 1, 1), QDate(2020, 1, 1)});
         const CustomerRecord source = *store.load(QStringLiteral("500"));
         const QDate today(2026, 5, 6);
         CustomerRecord c = CustomerStore::copyOf(source, today);
@@ -192,8 +218,9 @@ private Q_SLOTS:
         QVERIFY(!customerExists(kunden(), QStringLiteral("1")));
         QVERIFY(customerExists(kunden(), QStringLiteral("2")));
         QCOMPARE(store.remove(QStringLiteral("1"), yes).outcome, DeleteResult::Failed);
-        QCOMPARE(test::scalar(m_session->lager(), "SELECT COUNT(*) FROM Ausgang WHERE KUNDENNUMMER = '1'").toInt(),
-                 1);
+        QCOMPARE(
+            test::scalar(m_session->lager(), "SELECT COUNT(*) FROM Ausgang WHERE KUNDENNUMMER = '1'").toInt(),
+            1);
         test::sql(m_session->lager(), "DELETE FROM Ausgang");
         test::ScriptedAsker silent;
         QVERIFY_THROWS_EXCEPTION(app::QuestionUnanswered, store.remove(QStringLiteral("2"), silent));
@@ -212,17 +239,19 @@ private Q_SLOTS:
         list.sortBy(QStringLiteral("Name"));
         QCOMPARE(list.rowCount(), 3);
         QCOMPARE(list.number(0), QStringLiteral("2")); // "anders" before "Bauer": upper-cased order
-        for (const QString& refused : {QStringLiteral("MEMO"), QStringLiteral("NAME; DROP TABLE Kunden"),
-                                       QStringLiteral("PLZ")})
+        for (const QString& refused :
+             {QStringLiteral("MEMO"), QStringLiteral("NAME; DROP TABLE Kunden"), QStringLiteral("PLZ")})
             QVERIFY_THROWS_EXCEPTION(db::DbError, list.sortBy(refused));
         QVERIFY_THROWS_EXCEPTION(db::DbError,
                                  list.filterExact(QStringLiteral("NAME) OR (1=1"), QStringLiteral("="), "x"));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, list.filterExact(QStringLiteral("NAME"), QStringLiteral("LIKE"), "x"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError,
+                                 list.filterExact(QStringLiteral("NAME"), QStringLiteral("LIKE"), "x"));
         QVERIFY_THROWS_EXCEPTION(db::DbError, list.filterPartial(QStringLiteral("MEMO"), "x"));
         QCOMPARE(list.sortColumn(), QStringLiteral("NAME"));
 
-        QCOMPARE(list.filterExact(QStringLiteral("name"), QStringLiteral("="), QStringLiteral("O'Brien")).outcome,
-                 CustomerListModel::FilterResult::Found);
+        QCOMPARE(
+            list.filterExact(QStringLiteral("name"), QStringLiteral("="), QStringLiteral("O'Brien")).outcome,
+            CustomerListModel::FilterResult::Found);
         QCOMPARE(list.rowCount(), 1);
         QCOMPARE(list.number(0), QStringLiteral("1"));
         QVERIFY(list.isFiltered());
@@ -267,9 +296,10 @@ private Q_SLOTS:
         QCOMPARE(none.message, settings::message(msgkey::KundeWiedervorlageKeinErgebnis));
         QCOMPARE(list.rowCount(), 3);
         // A date column is filtered by its kind.
-        QCOMPARE(list.filterExact(QStringLiteral("VORLAGEAM"), QStringLiteral("="), QStringLiteral("01.03.2026"))
-                     .outcome,
-                 CustomerListModel::FilterResult::Found);
+        QCOMPARE(
+            list.filterExact(QStringLiteral("VORLAGEAM"), QStringLiteral("="), QStringLiteral("01.03.2026"))
+                .outcome,
+            CustomerListModel::FilterResult::Found);
         QCOMPARE(list.number(0), QStringLiteral("2"));
     }
 
@@ -278,8 +308,10 @@ private Q_SLOTS:
         const db::Connection& lager = m_session->lager();
         test::sql(lager, "DELETE FROM Ausgang");
         test::sql(lager, "DELETE FROM Stammdaten");
-        test::sql(lager, "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1) VALUES ('A1', 'Schraube')");
-        test::sql(lager, "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1) VALUES ('B2', 'Mutter')");
+        test::sql(lager,
+                  "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1) VALUES ('A1', 'Schraube')");
+        test::sql(lager,
+                  "INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1) VALUES ('B2', 'Mutter')");
         auto issue = [&](const char* art, const QDate& d, double menge, const char* kunde) {
             test::sql(lager,
                       "INSERT INTO Ausgang (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT, LIEFERMENGE, KUNDENNUMMER) "

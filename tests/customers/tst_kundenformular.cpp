@@ -64,11 +64,12 @@ private Q_SLOTS:
         type(w.field(QStringLiteral("RABATT")), QStringLiteral("2,5"));
         w.findChild<QAction*>(QStringLiteral("NavKundeSpeichern"))->trigger();
 
-        QCOMPARE(test::scalar(s->kundeMain(),
-                              "SELECT COUNT(*) FROM Kunden WHERE KDNR = '1001' AND NAME = 'Zweiter Kunde' AND "
-                              "ORT = 'Köln' AND RABATT = 2.5 AND STEUERINKL = 'Z'")
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            test::scalar(s->kundeMain(),
+                         "SELECT COUNT(*) FROM Kunden WHERE KDNR = '1001' AND NAME = 'Zweiter Kunde' AND "
+                         "ORT = 'Köln' AND RABATT = 2.5 AND STEUERINKL = 'Z'")
+                .toInt(),
+            1);
         QCOMPARE(test::scalar(s->kundeMain(), "SELECT LETZTE_KDNUMMER FROM AKSystem").toInt(), 1001);
         QCOMPARE(w.list()->rowCount(), 2);
         QCOMPARE(w.currentNumber(), QStringLiteral("1001"));

@@ -100,14 +100,16 @@ CustomerListModel::FilterResult CustomerListModel::filterExact(const QString& co
         throw db::DbError(kStepList, settings::message(msgkey::NameNichtErlaubt).arg(column),
                           db::ErrorKind::Refused);
     if (!operators().contains(op))
-        throw db::DbError(kStepList, settings::message(msgkey::NameNichtErlaubt).arg(op), db::ErrorKind::Refused);
+        throw db::DbError(kStepList, settings::message(msgkey::NameNichtErlaubt).arg(op),
+                          db::ErrorKind::Refused);
     QVariant value;
     if (fieldType(c) == FieldType::Text) {
         value = term;
     } else {
         const std::optional<QVariant> v = parseInput(c, term);
         if (!v || v->isNull())
-            return {FilterResult::Unconvertible, settings::message(msgkey::LagerWertNichtKonvertierbar).arg(term)};
+            return {FilterResult::Unconvertible,
+                    settings::message(msgkey::LagerWertNichtKonvertierbar).arg(term)};
         value = *v;
     }
     run(QStringLiteral("SELECT * FROM Kunden WHERE %1 %2 :P1 ORDER BY %3")
@@ -205,24 +207,32 @@ QStringList yearChoices(const QDate& today) {
 
 const QStringList& monthNames() {
     static const QStringList names = {
-        QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),
-        QStringLiteral("April"),     QStringLiteral("Mai"),     QStringLiteral("Juni"),
-        QStringLiteral("Juli"),      QStringLiteral("August"),  QStringLiteral("September"),
-        QStringLiteral("Oktober"),   QStringLiteral("November"), QStringLiteral("Dezember")};
+        QStringLiteral("Januar"),  QStringLiteral("Februar"),  QStringLiteral("März"),
+        QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
+        QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("September"),
+        QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
     return names;
 }
 
 const QStringList& issueColumns() {
-    static const QStringList columns = {
-        QStringLiteral("ARTIKELNUMMER"),       QStringLiteral("LIEFERDATUM"),
-        QStringLiteral("UHRZEIT"),             QStringLiteral("LIEFERMENGE"),
-        QStringLiteral("LAGER"),               QStringLiteral("LAGERORT"),
-        QStringLiteral("AUFTRAGSNUMMER"),      QStringLiteral("PREIS"),
-        QStringLiteral("SACHBEARBEITER"),      QStringLiteral("BEMERKUNG"),
-        QStringLiteral("BEMERKUNG2"),          QStringLiteral("BEMERKUNG3"),
-        QStringLiteral("BEMERKUNG4"),          QStringLiteral("KUNDENNUMMER"),
-        QStringLiteral("ARTIKELBEZEICHNUNG1"), QStringLiteral("ARTIKELBEZEICHNUNG2"),
-        QStringLiteral("ARTIKELBEZEICHNUNG3"), QStringLiteral("VERPACKUNGSEINHEIT")};
+    static const QStringList columns = {QStringLiteral("ARTIKELNUMMER"),
+                                        QStringLiteral("LIEFERDATUM"),
+                                        QStringLiteral("UHRZEIT"),
+                                        QStringLiteral("LIEFERMENGE"),
+                                        QStringLiteral("LAGER"),
+                                        QStringLiteral("LAGERORT"),
+                                        QStringLiteral("AUFTRAGSNUMMER"),
+                                        QStringLiteral("PREIS"),
+                                        QStringLiteral("SACHBEARBEITER"),
+                                        QStringLiteral("BEMERKUNG"),
+                                        QStringLiteral("BEMERKUNG2"),
+                                        QStringLiteral("BEMERKUNG3"),
+                                        QStringLiteral("BEMERKUNG4"),
+                                        QStringLiteral("KUNDENNUMMER"),
+                                        QStringLiteral("ARTIKELBEZEICHNUNG1"),
+                                        QStringLiteral("ARTIKELBEZEICHNUNG2"),
+                                        QStringLiteral("ARTIKELBEZEICHNUNG3"),
+                                        QStringLiteral("VERPACKUNGSEINHEIT")};
     return columns;
 }
 
@@ -282,7 +292,8 @@ IssueQuery issueQuery(const QString& customer, const IssueFilter& filter) {
         const QString c = filter.fieldColumn.toUpper();
         // Only a column of the list ever stands in the statement text.
         if (!issueColumns().contains(c))
-            throw db::DbError(kStepIssues, settings::message(msgkey::NameNichtErlaubt).arg(filter.fieldColumn),
+            throw db::DbError(kStepIssues,
+                              settings::message(msgkey::NameNichtErlaubt).arg(filter.fieldColumn),
                               db::ErrorKind::Refused);
         sql += QStringLiteral(" AND (%1 = :P1)").arg(qualified(c));
         q.params << qMakePair(QStringLiteral("P1"), filter.fieldValue);

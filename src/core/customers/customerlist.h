@@ -105,7 +105,7 @@ struct IssueSort {
 const QList<IssueSort>& issueSortChoices();
 
 struct IssueQuery {
-    QString statement; // with ORDER BY
+    QString statement;      // with ORDER BY
     QString baseWithFilter; // without ORDER BY
     QString orderBy;
     QList<QPair<QString, QVariant>> params; // named: KDNR, P1 ... P3

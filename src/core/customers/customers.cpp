@@ -8,6 +8,8 @@
 #include "settings/messages.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 
 namespace tolvex::customers {
@@ -77,7 +79,9 @@ const QStringList& customerColumns() {
     return columns;
 }
 
-bool isCustomerColumn(const QString& column) { return customerColumns().contains(column.toUpper()); }
+bool isCustomerColumn(const QString& column) {
+    return customerColumns().contains(column.toUpper());
+}
 
 FieldType fieldType(const QString& column) {
     const db::ColumnDef* def = kundenTable().column(column.toUpper());
@@ -127,13 +131,14 @@ QString columnCaption(const QString& column) {
 
 const QStringList& copiedColumns() {
     static const QStringList columns = [] {
-        QStringList l = {QStringLiteral("NAME"),     QStringLiteral("NAME2"),     QStringLiteral("NAME3"),
-                         QStringLiteral("VORNAME"),  QStringLiteral("STRASSE"),   QStringLiteral("LAND"),
-                         QStringLiteral("PLZ"),      QStringLiteral("ORT"),       QStringLiteral("GRUPPE"),
-                         QStringLiteral("TELEFON1"), QStringLiteral("TELEFON2"),  QStringLiteral("MOBIL"),
-                         QStringLiteral("FAX"),      QStringLiteral("EMAIL"),     QStringLiteral("INTERNET"),
-                         QStringLiteral("ANREDE"),   QStringLiteral("BANK"),      QStringLiteral("BLZ"),
-                         QStringLiteral("BANKKTONR"), QStringLiteral("USTIDNR"),  QStringLiteral("LETZTERKONTAKT")};
+        QStringList l = {
+            QStringLiteral("NAME"),      QStringLiteral("NAME2"),    QStringLiteral("NAME3"),
+            QStringLiteral("VORNAME"),   QStringLiteral("STRASSE"),  QStringLiteral("LAND"),
+            QStringLiteral("PLZ"),       QStringLiteral("ORT"),      QStringLiteral("GRUPPE"),
+            QStringLiteral("TELEFON1"),  QStringLiteral("TELEFON2"), QStringLiteral("MOBIL"),
+            QStringLiteral("FAX"),       QStringLiteral("EMAIL"),    QStringLiteral("INTERNET"),
+            QStringLiteral("ANREDE"),    QStringLiteral("BANK"),     QStringLiteral("BLZ"),
+            QStringLiteral("BANKKTONR"), QStringLiteral("USTIDNR"),  QStringLiteral("LETZTERKONTAKT")};
         for (int i = 1; i <= 10; ++i)
             l << QStringLiteral("FREIFELD%1").arg(i);
         l << QStringLiteral("BIC") << QStringLiteral("RABATT") << QStringLiteral("ZAHLUNGIN")
@@ -223,7 +228,9 @@ bool CustomerRecord::set(const QString& column, const QVariant& value) {
 
 std::optional<CustomerRecord> CustomerStore::load(const QString& number) const {
     db::Query q(m_kunden, kStepRead);
-    q.prepare(QStringLiteral("SELECT * FROM Kunden WHERE :P1 = KDNR")).bind(QStringLiteral("P1"), number).exec();
+    q.prepare(QStringLiteral("SELECT * FROM Kunden WHERE :P1 = KDNR"))
+        .bind(QStringLiteral("P1"), number)
+        .exec();
     if (!q.next())
         return std::nullopt;
     CustomerRecord r;
@@ -338,7 +345,8 @@ SaveResult CustomerStore::save(CustomerRecord& record, const QDate& today) const
                 for (int i = 0; i < columns.size(); ++i)
                     params << QStringLiteral(":P%1").arg(i + 1);
                 q.prepare(QStringLiteral("INSERT INTO Kunden (") + columns.join(QStringLiteral(", ")) +
-                          QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                          QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) +
+                          QLatin1Char(')'));
             } else {
                 QStringList sets;
                 for (const QString& c : customerColumns()) {
@@ -387,7 +395,8 @@ void CustomerStore::advanceCounter(const QString& number) const {
         db::withRetry([&] {
             db::Transaction t(m_kunden, kStepCounter);
             db::Query q(m_kunden, kStepCounter);
-            q.prepare(QStringLiteral("UPDATE AKSystem SET LETZTE_KDNUMMER = :P1 WHERE LETZTE_KDNUMMER = :P2"));
+            q.prepare(
+                QStringLiteral("UPDATE AKSystem SET LETZTE_KDNUMMER = :P1 WHERE LETZTE_KDNUMMER = :P2"));
             q.bind(QStringLiteral("P1"), double(*last + 1)).bind(QStringLiteral("P2"), double(*last)).exec();
             t.commit();
             return 0;
@@ -472,7 +481,9 @@ bool mayEditCustomers(const app::Session& session) {
     }
 }
 
-QString editRefusal() { return settings::message(msgkey::KundeKeinRecht); }
+QString editRefusal() {
+    return settings::message(msgkey::KundeKeinRecht);
+}
 
 QHash<QString, QString> freeFieldCaptions(const db::Connection& kunden) {
     QHash<QString, QString> captions;
