@@ -3,6 +3,7 @@
 #include "articles/gridsearch.h"
 #include "dialogs.h"
 #include "gridlayout.h"
+#include "journalgrid.h"
 #include "reports/datenexportformular.h"
 #include "reports/reportui.h"
 #include "reports/sessionreports.h"
@@ -104,7 +105,7 @@ KundenFormular::KundenFormular(app::Session& session, QWidget* parent)
     setCentralWidget(central);
     m_header = new QLabel(central);
     m_header->setObjectName(QStringLiteral("KundenInfozeile"));
-    m_header->setAutoFillBackground(true);
+    applyInfoLineColours(m_header, session);
     m_header->setMargin(3);
     layout->addWidget(m_header);
 
