@@ -329,6 +329,12 @@ void KundenFormular::buildTabelle(QWidget* page) {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setModel(m_list);
     layout->addWidget(m_grid);
+    // The memo has its own tab; the grid shows the other columns.
+    connect(m_list, &QAbstractItemModel::modelReset, this, [this] {
+        const int memo = m_list->record().indexOf(QStringLiteral("MEMO"));
+        if (memo >= 0)
+            m_grid->setColumnHidden(memo, true);
+    });
     m_gridLayout = new GridLayoutKeeper(m_session, m_grid, QStringLiteral("Kunden"));
     connect(m_grid, &QTableView::doubleClicked, this, [this] { m_inner->setCurrentIndex(0); });
     resetSearch();
@@ -815,10 +821,11 @@ void KundenFormular::suchen() {
         s.restart = m_newSearch;
         s.currentRow = m_grid->currentIndex().row();
         s.currentField = m_grid->currentIndex().column();
-        for (int c = 0; c < m_list->columnCount(); ++c)
-            if (!m_grid->isColumnHidden(c))
-                s.fields << m_grid->horizontalHeader()->logicalIndex(
-                    m_grid->horizontalHeader()->visualIndex(c));
+        // The shown columns in the grid's order.
+        const QHeaderView* header = m_grid->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v)
+            if (!header->isSectionHidden(header->logicalIndex(v)))
+                s.fields << header->logicalIndex(v);
         s.field = field == kAlleFelder ? -1 : m_list->record().indexOf(field);
         const std::optional<articles::GridHit> hit = articles::searchGrid(*m_list, s);
         if (!hit) {
