@@ -528,7 +528,7 @@ void KundenFormular::buildMenus() {
         copy->setEnabled(hasText);
         paste->setEnabled(!QApplication::clipboard()->text().isEmpty());
     });
-    auto onFocused = [](void (QLineEdit::*line)(), void (QPlainTextEdit::*memo)()) {
+    auto onFocused = [](auto line, auto memo) {
         return [line, memo] {
             QWidget* f = QApplication::focusWidget();
             if (auto* e = qobject_cast<QLineEdit*>(f))

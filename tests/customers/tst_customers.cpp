@@ -7,6 +7,7 @@
 #include "settings/messages.h"
 #include "testdb.h"
 
+#include <QSqlRecord>
 #include <QTest>
 
 using namespace tolvex;

@@ -60,14 +60,14 @@ private Q_SLOTS:
             QCOMPARE(w.pages()->currentIndex(), 0);
         }
         type(w.field(QStringLiteral("NAME")), QStringLiteral("Zweiter Kunde"));
-        type(w.field(QStringLiteral("ORT")), QStringLiteral("Köln"));
+        type(w.field(QStringLiteral("ORT")), QStringLiteral("Bonn"));
         type(w.field(QStringLiteral("RABATT")), QStringLiteral("2,5"));
         w.findChild<QAction*>(QStringLiteral("NavKundeSpeichern"))->trigger();
 
         QCOMPARE(
             test::scalar(s->kundeMain(),
                          "SELECT COUNT(*) FROM Kunden WHERE KDNR = '1001' AND NAME = 'Zweiter Kunde' AND "
-                         "ORT = 'Köln' AND RABATT = 2.5 AND STEUERINKL = 'Z'")
+                         "ORT = 'Bonn' AND RABATT = 2.5 AND STEUERINKL = 'Z'")
                 .toInt(),
             1);
         QCOMPARE(test::scalar(s->kundeMain(), "SELECT LETZTE_KDNUMMER FROM AKSystem").toInt(), 1001);
