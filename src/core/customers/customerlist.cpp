@@ -307,12 +307,12 @@ IssueQuery issueQuery(const QString& customer, const IssueFilter& filter) {
                      << qMakePair(QStringLiteral("P3"), midnight(filter.to));
             break;
         case IssueFilter::Time::Year:
-            sql += QStringLiteral(" AND (EXTRACT (YEAR FROM Ausgang.LIEFERDATUM) = :P2)");
+            sql += QStringLiteral(" AND (EXTRACT(YEAR FROM Ausgang.LIEFERDATUM) = :P2)");
             q.params << qMakePair(QStringLiteral("P2"), QVariant(filter.year));
             break;
         case IssueFilter::Time::Month:
-            sql += QStringLiteral(" AND (EXTRACT (YEAR FROM Ausgang.LIEFERDATUM) = :P2) AND "
-                                  "(EXTRACT (MONTH FROM Ausgang.LIEFERDATUM) = :P3)");
+            sql += QStringLiteral(" AND (EXTRACT(YEAR FROM Ausgang.LIEFERDATUM) = :P2) AND "
+                                  "(EXTRACT(MONTH FROM Ausgang.LIEFERDATUM) = :P3)");
             q.params << qMakePair(QStringLiteral("P2"), QVariant(filter.year))
                      << qMakePair(QStringLiteral("P3"), QVariant(filter.month));
             break;
