@@ -207,7 +207,7 @@ QVariant nullOf(const QString& column) {
 
 bool customerExists(const db::Connection& kunden, const QString& number) {
     db::Query q(kunden, kStepRead);
-    q.prepare(QStringLiteral("SELECT Count(KDNR) AS Anzahl FROM Kunden WHERE :P1 = KDNR"))
+    q.prepare(QStringLiteral("SELECT Count(Kdnr) AS Anzahl FROM Kunden WHERE :P1 = Kdnr"))
         .bind(QStringLiteral("P1"), number)
         .exec();
     return q.next() && q.value(0).toInt() > 0;
