@@ -4,7 +4,8 @@
 //     the first screen read, against the same statement issued directly and its rows read;
 //  2. opening the customer window (the list, the current customer's record, the form) and its
 //     first screen, against the list statement and the customer's row issued directly;
-//  3. a partial-text filter on the town and its first screen, against its statement.
+//  3. a partial-text filter on the town of the open list and its first screen, against its
+//     statement.
 // Prints medians and ratios; asserts nothing.
 //
 //   bench_customers [--kunden N] [--runs N]
@@ -142,13 +143,14 @@ int main(int argc, char** argv) {
             row.next();
         });
 
+    // The filter of a list that is already open, as in the window.
+    customers::CustomerListModel filtered(c);
+    filtered.sortBy(QStringLiteral("KDNR"));
     measure(
         "Filter Ort Teilstring erste Seite", backend, runs,
         [&] {
-            customers::CustomerListModel model(c);
-            model.sortBy(QStringLiteral("KDNR"));
-            model.filterPartial(QStringLiteral("ORT"), QStringLiteral("burg"));
-            readScreen(model);
+            filtered.filterPartial(QStringLiteral("ORT"), QStringLiteral("burg"));
+            readScreen(filtered);
         },
         [&] {
             const db::Dialect d = c.dialect();
