@@ -188,11 +188,6 @@ KundenFormular::KundenFormular(app::Session& session, QWidget* parent)
     m_term->setCurrentText(QString());
 
     m_readMode = !m_mayEdit;
-    try {
-        m_list->sortBy(QStringLiteral("KDNR"));
-    } catch (const db::DbError& e) {
-        showDbError(this, settings::message(msgkey::Datenbankfehler), e);
-    }
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_editing)
             showRecord();
