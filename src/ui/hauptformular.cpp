@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "inventurformular.h"
+#include "kundenformular.h"
 #include "lagerformular.h"
 #include "lieferantenformular.h"
 #include "pruefenformular.h"
@@ -63,6 +64,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     addSupplierEntries(*this);
     addDatabaseCheckAction(*this, m_session);
     addReportActions(*this);
+    addCustomerEntries(*this, m_session);
     m_statusInfo = new QLabel(this);
     m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
     m_statusMeldungen = new QLabel(this);

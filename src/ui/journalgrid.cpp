@@ -118,16 +118,20 @@ void JournalGrid::contextMenuEvent(QContextMenuEvent* event) {
     askAndSaveLayout();
 }
 
-ArtikelKopf::ArtikelKopf(const app::Session& session, QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("PanelArtikelKopf"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    QPalette p = palette();
+void applyInfoLineColours(QWidget* widget, const app::Session& session) {
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
     if (const auto fg = settingsColour(session.rights(), QStringLiteral("FARBE_INFOZEILE_FONT")))
         p.setColor(QPalette::WindowText, *fg);
     if (const auto bg = settingsColour(session.rights(), QStringLiteral("FARBE_INFOZEILE_HINTERGRUND")))
         p.setColor(QPalette::Window, *bg);
-    setPalette(p);
+    widget->setPalette(p);
+}
+
+ArtikelKopf::ArtikelKopf(const app::Session& session, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("PanelArtikelKopf"));
+    setFrameShape(QFrame::StyledPanel);
+    applyInfoLineColours(this, session);
     auto* l = new QGridLayout(this);
     auto add = [&](int column, const QString& caption) {
         l->addWidget(new QLabel(caption, this), 0, column);

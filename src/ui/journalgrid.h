@@ -58,6 +58,9 @@ private:
 // The article heading of the movement and serial windows: "Artikelnummer", "Artikelgruppe", the
 // three descriptions and "Akt. Lagerbestand", in the workstation's info-line colours
 // (ALSYSTEMPRV.FARBE_INFOZEILE_FONT / _HINTERGRUND).
+// The colours of the information line (FARBE_INFOZEILE_FONT / _HINTERGRUND of the workstation).
+void applyInfoLineColours(QWidget* widget, const app::Session& session);
+
 class ArtikelKopf : public QFrame {
     Q_OBJECT
 public:

@@ -62,6 +62,7 @@ public:
         }
     }
     ~CliInstallation() {
+        m_kunden.close();
         m_cliPrivat.close();
         m_session.reset();
     }
@@ -84,6 +85,26 @@ public:
                   right == QLatin1String("WEWA_BUCHEN") ? QStringLiteral("N") : QStringLiteral("J"))
             .exec();
     }
+
+    // Switches the customer module on for the tool's workstation: its customer private database
+    // where the tool looks for it, KUNDEN_ZEIGEN "J", and a connection of the test to the customer
+    // database (kunden()). Returns an error text, empty on success.
+    QString enableCustomerModule() {
+        try {
+            if (backendUnderTest() != db::Backend::FirebirdEmbedded) {
+                const QString target = shared() + QStringLiteral("/Tolvex/Datenbk/TOLKDPRV.GDB");
+                if (!QFile::exists(target) && !QFile::copy(m_inst->kundenPrivat().database, target))
+                    return QStringLiteral("Kopie misslungen: ") + target;
+            }
+            db::Query q(m_cliPrivat, QStringLiteral("test"));
+            q.exec(QStringLiteral("UPDATE ALSYSTEMPRV SET KUNDEN_ZEIGEN = 'J'"));
+            m_kunden = db::Connection::open(m_inst->kunden(), uniqueName(QStringLiteral("clikd")));
+        } catch (const db::DbError& e) {
+            return e.message();
+        }
+        return {};
+    }
+    const db::Connection& kunden() const { return m_kunden; }
 
     CliRun run(const QStringList& args) const {
         QProcess p;
@@ -111,6 +132,7 @@ private:
     std::unique_ptr<TestInstallation> m_inst;
     std::unique_ptr<app::Session> m_session;
     db::Connection m_cliPrivat;
+    db::Connection m_kunden;
 };
 
 } // namespace tolvex::test

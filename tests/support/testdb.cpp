@@ -234,6 +234,13 @@ std::unique_ptr<app::Session> TestInstallation::openSession() const {
     return app::Session::open(m_lager, m_privat, uniqueName(QStringLiteral("s")) + QLatin1Char('_'));
 }
 
+std::unique_ptr<app::Session> TestInstallation::openCustomerSession() const {
+    const QString prefix = uniqueName(QStringLiteral("s")) + QLatin1Char('_');
+    std::unique_ptr<app::Session> s = app::Session::open(m_lager, m_privat, prefix);
+    s->openCustomerModule(m_kunden, m_kundenPrivat, m_lager, prefix);
+    return s;
+}
+
 db::Connection TestInstallation::openLager(const QString& tag) const {
     return db::Connection::open(m_lager, uniqueName(tag.isEmpty() ? QStringLiteral("lager") : tag));
 }

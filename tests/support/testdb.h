@@ -44,6 +44,8 @@ public:
 
     // Opens a session on the warehouse and private database under unique connection names.
     std::unique_ptr<app::Session> openSession() const;
+    // The same with the customer module's three connections open.
+    std::unique_ptr<app::Session> openCustomerSession() const;
     // Opens one more connection to the warehouse database (a second workstation).
     db::Connection openLager(const QString& tag = {}) const;
 

@@ -69,6 +69,13 @@ std::unique_ptr<Session> Session::open(const db::ConnectionParams& lager, const 
     return s;
 }
 
+void Session::openCustomerModule(const db::ConnectionParams& kunden, const db::ConnectionParams& kundenPrivat,
+                                 const db::ConnectionParams& lager, const QString& connectionPrefix) {
+    m_kundeMain = db::Connection::open(kunden, connectionPrefix + QStringLiteral("ZConKundeMain"));
+    m_kundePrivat = db::Connection::open(kundenPrivat, connectionPrefix + QStringLiteral("ZConKundePriv"));
+    m_kundeLager = db::Connection::open(lager, connectionPrefix + QStringLiteral("ZConKundeLager"));
+}
+
 void Session::loadRows() {
     m_settings = SettingsRow::load(m_lager, QStringLiteral("ALSYSTEM"));
     m_rights = SettingsRow::load(m_privat, QStringLiteral("ALSYSTEMPRV"));

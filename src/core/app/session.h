@@ -38,6 +38,10 @@ public:
                                          const db::ConnectionParams& privat,
                                          const QString& connectionPrefix = {});
 
+    // Opens the customer module's three connections on given targets (tests, tools).
+    void openCustomerModule(const db::ConnectionParams& kunden, const db::ConnectionParams& kundenPrivat,
+                            const db::ConnectionParams& lager, const QString& connectionPrefix = {});
+
     const Folders& folders() const { return m_folders; }
     const StartConfig& config() const { return m_config; }
     const db::Connection& lager() const { return m_lager; }

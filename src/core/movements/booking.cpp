@@ -2,6 +2,7 @@
 
 #include "app/numbers.h"
 #include "articles/switchoff.h"
+#include "customers/customers.h"
 #include "db/dialect.h"
 #include "db/query.h"
 #include "settings/messages.h"
@@ -56,11 +57,7 @@ std::optional<Result> checkCustomer(app::Session& session, app::Asker& asker, co
         bool exists = false;
         if (session.hasCustomerModule()) {
             try {
-                db::Query q(session.kundeMain(), QStringLiteral("Kunden"));
-                q.prepare(QStringLiteral("SELECT Count(Kdnr) AS Anzahl FROM Kunden WHERE :P1 = Kdnr"))
-                    .bind(QStringLiteral("P1"), kundennummer)
-                    .exec();
-                exists = q.next() && q.value(0).toInt() > 0;
+                exists = customers::customerExists(session.kundeMain(), kundennummer);
             } catch (const db::DbError& e) {
                 // The number may be right: a failed lookup is the database's failure, never the
                 // input's. Nothing is written.

@@ -1525,6 +1525,18 @@ inline constexpr char InventurListeGeaendert[] = "inventur.liste_geaendert";
 inline constexpr char InventurAbgebrochen[] = "inventur.abgebrochen";
 // Artikel %1:
 inline constexpr char InventurArtikelFehler[] = "inventur.artikel_fehler";
+// Sie haben nicht das Recht, die Kunden-Stammdaten zu ändern
+inline constexpr char KundeKeinRecht[] = "kunde.kein_recht";
+// Die Filterung in dem Feld %1 lieferte kein Ergebnis\rEs werden wied...
+inline constexpr char KundeFilterKeinErgebnis[] = "kunde.filter_kein_ergebnis";
+// Die Wiedervorlage lieferte kein Ergebnis\rEs werden wieder alle Sta...
+inline constexpr char KundeWiedervorlageKeinErgebnis[] = "kunde.wiedervorlage_kein_ergebnis";
+// Der Kunde %1 ist nicht vorhanden.
+inline constexpr char KundeNichtVorhanden[] = "kunde.nicht_vorhanden";
+// Kunde %1 gespeichert
+inline constexpr char CliKundeGespeichert[] = "cli.kunde_gespeichert";
+// Kunde %1 gelöscht
+inline constexpr char CliKundeGeloescht[] = "cli.kunde_geloescht";
 
 struct KeyName {
     const char* key;
@@ -1820,6 +1832,12 @@ inline constexpr KeyName kAll[] = {
     {InventurListeGeaendert, "InventurListeGeaendert"},
     {InventurAbgebrochen, "InventurAbgebrochen"},
     {InventurArtikelFehler, "InventurArtikelFehler"},
+    {KundeKeinRecht, "KundeKeinRecht"},
+    {KundeFilterKeinErgebnis, "KundeFilterKeinErgebnis"},
+    {KundeWiedervorlageKeinErgebnis, "KundeWiedervorlageKeinErgebnis"},
+    {KundeNichtVorhanden, "KundeNichtVorhanden"},
+    {CliKundeGespeichert, "CliKundeGespeichert"},
+    {CliKundeGeloescht, "CliKundeGeloescht"},
 };
 
 } // namespace tolvex::msgkey
