@@ -4,6 +4,7 @@
 #include "artikelhaltbarkeit.h"
 #include "artikellagerortewidget.h"
 #include "artikelseite.h"
+#include "bestellwesenformular.h"
 #include "buchungsseite.h"
 #include "db/dberror.h"
 #include "dialogs.h"
@@ -57,6 +58,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     buildPages();
     buildLagerorte();
     buildMenus();
+    addPurchasingEntries(*this, m_session, *m_current);
     addDatabaseCheckAction(*this, m_session);
     addReportActions(*this);
     m_statusInfo = new QLabel(this);

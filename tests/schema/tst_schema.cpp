@@ -223,6 +223,7 @@ private Q_SLOTS:
             "HALTBARKEITSDATUM KUNDENNUMMER AUFTRAGSNUMMER E_BEMERKUNG1..10 A_BEMERKUNG1..10 LAGER LAGERORT "
             "PREIS ID");
         row(lg, "LISTENBUCHUNG", "KENNUNG GEBUCHT_AM");
+        row(lg, "BESTELLBUCHUNG", "KENNUNG ARTIKELNUMMER MENGE GEBUCHT_AM");
         row(lg, "Lieferanten",
             "LIEFERANTENNUMMER NAME1..3 STRASSE PLZ ORT LAND TELEFON1..2 FAX1..2 MOBIL1..2 INTERNET1..2 "
             "ANSPRECHPARTNER1 ANSP1_DURCHWAHL ANSPRECHPARTNER2 ANSP2_DURCHWAHL EIGENE_KDNR FREIFELD1..5");
@@ -292,7 +293,7 @@ private Q_SLOTS:
             "LIEFERANTENSTRASSE "
             "LIEFERANTENPLZ LIEFERANTENORT LIEFERANTENLAND LIEFERANTENANSPRECHPARTNER1 "
             "LIEFERANTENEIGENE_KDNR "
-            "LIEFERANTENFAX1 DATUM BEMERKUNG1..5 BESTELLT ID");
+            "LIEFERANTENFAX1 DATUM BEMERKUNG1..5 BESTELLT KENNUNG ID");
         row(prv, "Feldpositionen", "TabKz Feldname Feldbreite Feldpos");
         row(prv, "Suchbegriffe", "SUCHFELD SUCHBEGRIFF ID");
         row(kd, "Kunden",
@@ -362,6 +363,7 @@ private Q_SLOTS:
         row(lg, "one open item per order", "OPOSTEN", "AUFTRAGSNUMMER KUNDENNUMMER");
         row(lg, "receipt row", "Eingang", "ID");
         row(lg, "booked list line", "LISTENBUCHUNG", "KENNUNG");
+        row(lg, "booked order line", "BESTELLBUCHUNG", "KENNUNG");
         row(DatabaseKind::LagerPrivat, "layout", "Feldpositionen", "TabKz Feldname");
         row(DatabaseKind::Kunden, "customer", "Kunden", "KDNR");
         row(DatabaseKind::Kunden, "customer group", "N_GRUPPEN", "GRUPPE");

@@ -1451,6 +1451,22 @@ inline constexpr char StuecklisteSummenFehlendeVk[] = "stueckliste.summen_fehlen
 inline constexpr char StuecklisteSummenFehler[] = "stueckliste.summen_fehler";
 // Fehler in Modul U_Stueckliste_Buchen - Fehlercode:
 inline constexpr char StuecklisteFehlercode[] = "stueckliste.fehlercode";
+// Kein Lieferant
+inline constexpr char BestellungKeinLieferantName[] = "bestellung.kein_lieferant";
+// Bestellung einfügen ist so nicht möglich - bitte kopieren Sie die B...
+inline constexpr char BestellungEinfuegenNichtMoeglich[] = "bestellung.einfuegen_nicht_moeglich";
+//  - die Bestellmenge muss größer als 0 sein, die Bestellung wurde ni...
+inline constexpr char BestellungMengeNichtPositiv[] = "bestellung.menge_nicht_positiv";
+//  wurde bereits gebucht - die Bestellung wurde nur als gebucht markiert
+inline constexpr char BestellungSchonGebucht[] = "bestellung.schon_gebucht";
+// Diese Spalte der Bestellungen-Tabelle kann nicht geändert werden: %1
+inline constexpr char BestellungSpalteUnbekannt[] = "bestellung.spalte_unbekannt";
+// Der Wert \"%1\" passt nicht zur Spalte %2
+inline constexpr char BestellungWertUngueltig[] = "bestellung.wert_ungueltig";
+// Das Bestellwesen ist an diesem Arbeitsplatz nicht freigegeben.
+inline constexpr char BestellungNichtFreigegeben[] = "bestellung.nicht_freigegeben";
+// Fehler beim Buchen der Bestelldaten
+inline constexpr char BestellungFehlerBuchen[] = "bestellung.fehler_buchen";
 
 struct KeyName {
     const char* key;
@@ -1709,6 +1725,14 @@ inline constexpr KeyName kAll[] = {
     {StuecklisteSummenFehlendeVk, "StuecklisteSummenFehlendeVk"},
     {StuecklisteSummenFehler, "StuecklisteSummenFehler"},
     {StuecklisteFehlercode, "StuecklisteFehlercode"},
+    {BestellungKeinLieferantName, "BestellungKeinLieferantName"},
+    {BestellungEinfuegenNichtMoeglich, "BestellungEinfuegenNichtMoeglich"},
+    {BestellungMengeNichtPositiv, "BestellungMengeNichtPositiv"},
+    {BestellungSchonGebucht, "BestellungSchonGebucht"},
+    {BestellungSpalteUnbekannt, "BestellungSpalteUnbekannt"},
+    {BestellungWertUngueltig, "BestellungWertUngueltig"},
+    {BestellungNichtFreigegeben, "BestellungNichtFreigegeben"},
+    {BestellungFehlerBuchen, "BestellungFehlerBuchen"},
 };
 
 } // namespace tolvex::msgkey
