@@ -259,7 +259,9 @@ std::optional<QVariant> orderValueFromText(const QString& column, const QString&
             return std::nullopt;
         return QVariant(QDateTime(d, QTime(0, 0)));
     }
-    const std::optional<double> n = app::parseGermanPrice(t);
+    // "1.234,5" as German; without a comma a point is the decimal point ("2.5").
+    const std::optional<double> n =
+        t.contains(QLatin1Char(',')) ? app::parseGermanNumber(t) : app::parseGermanPrice(t);
     if (!n)
         return std::nullopt;
     if (c->type == QLatin1String("float"))
