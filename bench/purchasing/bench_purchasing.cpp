@@ -43,9 +43,10 @@ int argValue(const QStringList& args, const QString& name, int fallback) {
 void fill(const db::Connection& c, int articles) {
     db::Transaction tx(c);
     db::Query a(c, QStringLiteral("bench"));
-    a.prepare(QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, LAGERBESTAND, "
-                             "BESTELLBESTAND, MAXIMALBESTAND, MINDESTBESTELLMENGE, LIEFERANT_NAME1, LIEFERZEIT) "
-                             "VALUES (:P1, :P2, :P3, 10, 40, 5, :P4, 7)"));
+    a.prepare(
+        QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, LAGERBESTAND, "
+                       "BESTELLBESTAND, MAXIMALBESTAND, MINDESTBESTELLMENGE, LIEFERANT_NAME1, LIEFERZEIT) "
+                       "VALUES (:P1, :P2, :P3, 10, 40, 5, :P4, 7)"));
     for (int i = 0; i < articles; ++i)
         a.bind(QStringLiteral("P1"), QStringLiteral("A%1").arg(i, 7, 10, QLatin1Char('0')))
             .bind(QStringLiteral("P2"), QStringLiteral("Artikel %1").arg(i))
@@ -57,8 +58,8 @@ void fill(const db::Connection& c, int articles) {
 
 void report(const char* what, const std::vector<double>& program, const std::vector<double>& bare) {
     const double p = median(program), b = median(bare);
-    std::printf("\n%s\n  program  median %8.2f ms\n  bare     median %8.2f ms\n  ratio    %8.2f\n", what, p, b,
-                b > 0 ? p / b : 0);
+    std::printf("\n%s\n  program  median %8.2f ms\n  bare     median %8.2f ms\n  ratio    %8.2f\n", what, p,
+                b, b > 0 ? p / b : 0);
     std::printf("RESULT;purchasing;%s;%s;%.3f;%.3f;%.2f\n", what,
                 qPrintable(test::backendName(test::backendUnderTest())), p, b, b > 0 ? p / b : 0);
 }
@@ -79,12 +80,12 @@ int main(int argc, char** argv) {
     }
     auto session = inst.openSession();
     fill(session->lager(), articles);
-    std::printf("Backend: %s, %d articles, %d runs\n", qPrintable(test::backendName(test::backendUnderTest())),
-                articles, runs);
+    std::printf("Backend: %s, %d articles, %d runs\n",
+                qPrintable(test::backendName(test::backendUnderTest())), articles, runs);
 
     // 1. The proposal list.
-    const QString statement =
-        purchasing::proposalStatement(purchasing::ProposalMode::Proposals, purchasing::ProposalSort::Lieferant);
+    const QString statement = purchasing::proposalStatement(purchasing::ProposalMode::Proposals,
+                                                            purchasing::ProposalSort::Lieferant);
     std::vector<double> program, bare;
     double sink = 0;
     for (int run = 0; run < runs; ++run) {
@@ -103,8 +104,10 @@ int main(int argc, char** argv) {
         q.setForwardOnly(true);
         q.exec(statement);
         while (q.next())
-            sink += q.value(QStringLiteral("LAGERBESTAND")).toDouble() + q.value(QStringLiteral("BESTELLBESTAND")).toDouble() +
-                    q.value(QStringLiteral("MAXIMALBESTAND")).toDouble() + q.value(QStringLiteral("BESTELLMENGE")).toDouble() +
+            sink += q.value(QStringLiteral("LAGERBESTAND")).toDouble() +
+                    q.value(QStringLiteral("BESTELLBESTAND")).toDouble() +
+                    q.value(QStringLiteral("MAXIMALBESTAND")).toDouble() +
+                    q.value(QStringLiteral("BESTELLMENGE")).toDouble() +
                     q.value(QStringLiteral("MINDESTBESTELLMENGE")).toDouble() +
                     q.value(QStringLiteral("ARTIKELNUMMER")).toString().size();
         bare.push_back(t.nsecsElapsed() / 1e6);
@@ -113,7 +116,8 @@ int main(int argc, char** argv) {
 
     // 2. Booking the order list: every proposal copied once; each run books the whole list.
     app::YesAsker yes;
-    purchasing::copyAllProposals(*session, yes, purchasing::ProposalMode::Proposals, purchasing::ProposalSort::Lieferant);
+    purchasing::copyAllProposals(*session, yes, purchasing::ProposalMode::Proposals,
+                                 purchasing::ProposalSort::Lieferant);
     const QList<QSqlRecord> lines = purchasing::readOrders(session->privat());
     program.clear();
     bare.clear();
@@ -132,24 +136,27 @@ int main(int argc, char** argv) {
             const QString nr = line.value(QStringLiteral("ARTIKELNUMMER")).toString();
             db::Transaction tx(lager);
             db::Query lock(lager, QStringLiteral("bench"));
-            lock.prepare(QStringLiteral("SELECT BESTELLMENGE, LIEFERZEIT, BESTELLNUMMER FROM Stammdaten WHERE "
-                                        "ARTIKELNUMMER = :P1") +
-                         db::dialect::lockRows(lager.dialect()))
+            lock.prepare(
+                    QStringLiteral("SELECT BESTELLMENGE, LIEFERZEIT, BESTELLNUMMER FROM Stammdaten WHERE "
+                                   "ARTIKELNUMMER = :P1") +
+                    db::dialect::lockRows(lager.dialect()))
                 .bind(QStringLiteral("P1"), nr)
                 .exec();
             lock.next();
             const double onOrder = lock.value(0).toDouble();
             db::Query u(lager, QStringLiteral("bench"));
-            u.prepare(QStringLiteral("UPDATE Stammdaten SET Bestelldatum = :P2, BestellMenge = :P3, Liefertermin = "
-                                     ":P4 WHERE Artikelnummer = :P1"))
+            u.prepare(QStringLiteral(
+                          "UPDATE Stammdaten SET Bestelldatum = :P2, BestellMenge = :P3, Liefertermin = "
+                          ":P4 WHERE Artikelnummer = :P1"))
                 .bind(QStringLiteral("P1"), nr)
                 .bind(QStringLiteral("P2"), QDateTime(QDate::currentDate(), QTime(0, 0)))
                 .bind(QStringLiteral("P3"), onOrder + line.value(QStringLiteral("MENGE")).toDouble())
                 .bind(QStringLiteral("P4"), QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)))
                 .exec();
             db::Query i(lager, QStringLiteral("bench"));
-            i.prepare(QStringLiteral("INSERT INTO BESTELLBUCHUNG (KENNUNG, ARTIKELNUMMER, MENGE, GEBUCHT_AM) VALUES "
-                                     "(:P1, :P2, :P3, :P4)"))
+            i.prepare(QStringLiteral(
+                          "INSERT INTO BESTELLBUCHUNG (KENNUNG, ARTIKELNUMMER, MENGE, GEBUCHT_AM) VALUES "
+                          "(:P1, :P2, :P3, :P4)"))
                 .bind(QStringLiteral("P1"), QUuid::createUuid().toString(QUuid::WithoutBraces))
                 .bind(QStringLiteral("P2"), nr)
                 .bind(QStringLiteral("P3"), line.value(QStringLiteral("MENGE")))

@@ -54,12 +54,15 @@ template <class Work> int guarded(Context& ctx, Work&& work) {
 
 int runVorschlaege(Context& ctx) {
     return guarded(ctx, [&] {
-        const QString anzeigen = ctx.options().value(QStringLiteral("anzeigen"), QStringLiteral("unter-bestellbestand"));
+        const QString anzeigen =
+            ctx.options().value(QStringLiteral("anzeigen"), QStringLiteral("unter-bestellbestand"));
         ProposalMode mode = ProposalMode::Proposals;
         if (anzeigen == QLatin1String("alle"))
             mode = ProposalMode::AllArticles;
         else if (anzeigen != QLatin1String("unter-bestellbestand")) {
-            ctx.message(cat().text(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--anzeigen unter-bestellbestand|alle")));
+            ctx.message(cat()
+                            .text(msgkey::CliFehlendeAngabe)
+                            .arg(QStringLiteral("--anzeigen unter-bestellbestand|alle")));
             return int(Usage);
         }
         db::Query q(ctx.session().lager(), QStringLiteral("Fehler beim Öffnen der Bestellvorschläge"));
@@ -77,8 +80,8 @@ int runVorschlaege(Context& ctx) {
 int runBestellen(Context& ctx) {
     return guarded(ctx, [&] {
         if (ctx.options().isSet(QStringLiteral("alle"))) {
-            const CopyAllResult r =
-                copyAllProposals(ctx.session(), ctx.asker(), ProposalMode::Proposals, ProposalSort::Lieferant);
+            const CopyAllResult r = copyAllProposals(ctx.session(), ctx.asker(), ProposalMode::Proposals,
+                                                     ProposalSort::Lieferant);
             return int(r.empty || r.failed > 0 ? Failed : Done);
         }
         const QStringList numbers = ctx.options().values(QStringLiteral("artikel"));
@@ -118,7 +121,7 @@ QString shown(const QVariant& v, const QString& column) {
         return app::formatGermanDate(v.toDate());
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         return column == QLatin1String("MENGE") ? proposalQuantityText(v.toDouble())
-                                                 : app::formatGermanNumber(v.toDouble());
+                                                : app::formatGermanNumber(v.toDouble());
     return cell(v.toString());
 }
 
@@ -136,8 +139,9 @@ int runZeigen(Context& ctx) {
         for (const QSqlRecord& r : readOrders(ctx.session().privat())) {
             QStringList cells;
             for (const QString& c : columns)
-                cells << (c == QLatin1String("BESTELLT") ? QString(isBookedLine(r) ? QStringLiteral("J") : QString())
-                                                         : shown(r.value(c), c));
+                cells << (c == QLatin1String("BESTELLT")
+                              ? QString(isBookedLine(r) ? QStringLiteral("J") : QString())
+                              : shown(r.value(c), c));
             ctx.out() << cells.join(QLatin1Char(';')) << '\n';
         }
         return int(Done);
@@ -150,7 +154,8 @@ int runAendern(Context& ctx) {
         const QString feld = ctx.options().value(QStringLiteral("feld"));
         const qsizetype eq = feld.indexOf(QLatin1Char('='));
         if (nr.isEmpty() || eq <= 0) {
-            ctx.message(cat().text(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--artikel A --feld SPALTE=WERT")));
+            ctx.message(
+                cat().text(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--artikel A --feld SPALTE=WERT")));
             return int(Usage);
         }
         const QString column = feld.left(eq).trimmed().toUpper();
@@ -159,8 +164,8 @@ int runAendern(Context& ctx) {
         for (const QSqlRecord& r : readOrders(ctx.session().privat())) {
             if (r.value(QStringLiteral("ARTIKELNUMMER")).toString() != nr)
                 continue;
-            if (const std::optional<QString> refused =
-                    updateOrderLine(ctx.session().privat(), r.value(QStringLiteral("ID")).toLongLong(), column, text)) {
+            if (const std::optional<QString> refused = updateOrderLine(
+                    ctx.session().privat(), r.value(QStringLiteral("ID")).toLongLong(), column, text)) {
                 ctx.message(*refused);
                 return int(Failed);
             }
@@ -200,15 +205,17 @@ const Registration vorschlaege(Command{
 
 const Registration bestellen(Command{
     QStringLiteral("bestellen"),
-    QStringLiteral("bestellen (--alle | --artikel A ...)   kopiert Bestellvorschläge in die Bestellungen-Tabelle"),
+    QStringLiteral(
+        "bestellen (--alle | --artikel A ...)   kopiert Bestellvorschläge in die Bestellungen-Tabelle"),
     {{QStringLiteral("alle"), false}, value("artikel", true)},
     true,
     runBestellen});
 
 const Registration importieren(Command{
     QStringLiteral("bestellung-importieren"),
-    QStringLiteral("bestellung-importieren [--datei PFAD]   liest Bestell.txt (aus dem Programmordner) in die "
-                   "Bestellungen-Tabelle"),
+    QStringLiteral(
+        "bestellung-importieren [--datei PFAD]   liest Bestell.txt (aus dem Programmordner) in die "
+        "Bestellungen-Tabelle"),
     {value("datei")},
     true,
     runImportieren});
@@ -219,12 +226,12 @@ const Registration zeigen(Command{QStringLiteral("bestellungen-zeigen"),
                                   true,
                                   runZeigen});
 
-const Registration aendern(Command{
-    QStringLiteral("bestellung-aendern"),
-    QStringLiteral("bestellung-aendern --artikel A --feld SPALTE=WERT   ändert eine Spalte der Bestellungen des Artikels"),
-    {value("artikel"), value("feld")},
-    true,
-    runAendern});
+const Registration aendern(Command{QStringLiteral("bestellung-aendern"),
+                                   QStringLiteral("bestellung-aendern --artikel A --feld SPALTE=WERT   "
+                                                  "ändert eine Spalte der Bestellungen des Artikels"),
+                                   {value("artikel"), value("feld")},
+                                   true,
+                                   runAendern});
 
 const Registration buchen(Command{
     QStringLiteral("bestellungen-buchen"),

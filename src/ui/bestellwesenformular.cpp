@@ -81,9 +81,9 @@ QString cellText(const QVariant& v) {
 }
 
 // The message boxes of the window, warnings with their own icon.
-class Asker : public GuiAsker {
+class WindowAsker : public GuiAsker {
 public:
-    explicit Asker(QWidget* parent) : GuiAsker(parent), m_parent(parent) {}
+    explicit WindowAsker(QWidget* parent) : GuiAsker(parent), m_parent(parent) {}
     void warn(const QString& text) override { ui::warn(m_parent, text); }
 
 private:
@@ -187,13 +187,14 @@ void BestellwesenFormular::build() {
     proposalBar->addWidget(new QLabel(QStringLiteral("Bestellmenge:"), this));
     proposalBar->addWidget(m_quantity);
     proposalBar->addStretch();
-    QPushButton* bestellen = button(this, "B&estellen", "Markierten Bestellvorschlag in Bestellungen-Tabelle kopieren",
-                                    "BtnBestellen");
+    QPushButton* bestellen = button(
+        this, "B&estellen", "Markierten Bestellvorschlag in Bestellungen-Tabelle kopieren", "BtnBestellen");
     connect(bestellen, &QPushButton::clicked, this, &BestellwesenFormular::bestellen);
-    QPushButton* alle = button(this, "&Alle bestellen", "Alle Bestellvorschläge in Bestellungen-Tabelle kopieren",
-                               "BtnAlleBestellen");
+    QPushButton* alle = button(this, "&Alle bestellen",
+                               "Alle Bestellvorschläge in Bestellungen-Tabelle kopieren", "BtnAlleBestellen");
     connect(alle, &QPushButton::clicked, this, &BestellwesenFormular::alleBestellen);
-    QToolButton* suchen = navButton(this, "Suchen", "Bestellvorschläge-Tabelle durchsuchen", "BtnVorschlaegeSuchen");
+    QToolButton* suchen =
+        navButton(this, "Suchen", "Bestellvorschläge-Tabelle durchsuchen", "BtnVorschlaegeSuchen");
     suchen->setCheckable(true);
     m_printProposals = button(this, "Drucken", "Bestellvorschläge drucken", "BtnVorschlaegeDrucken");
     connect(m_printProposals, &QPushButton::clicked, this, &BestellwesenFormular::vorschlaegeDrucken);
@@ -257,7 +258,8 @@ void BestellwesenFormular::build() {
     orderBar->addWidget(speichern);
     orderBar->addWidget(abbrechen);
     orderBar->addStretch();
-    QPushButton* sync = button(this, "Sync", "Sucht in den Bestellvorschlägen die markierte Bestellung", "BtnSync");
+    QPushButton* sync =
+        button(this, "Sync", "Sucht in den Bestellvorschlägen die markierte Bestellung", "BtnSync");
     connect(sync, &QPushButton::clicked, this, &BestellwesenFormular::sync);
     QPushButton* importieren =
         button(this, "&Importieren", "Bestelldaten aus Datei \"Bestell.txt\" einlesen", "BtnImportieren");
@@ -438,14 +440,16 @@ void BestellwesenFormular::orderEdited(int row, int column) {
         showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
     // Posted (or abandoned): the grid shows what is stored.
-    QMetaObject::invokeMethod(this, [this, id] { reloadOrders(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { reloadOrders(id); }, Qt::QueuedConnection);
 }
 
 bool BestellwesenFormular::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_orderGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool atLast = m_orderGrid->currentIndex().row() == m_orders->rowCount() - 1;
-        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && (atLast || m_orders->rowCount() == 0))) {
+        if (key->key() == Qt::Key_Insert ||
+            (key->key() == Qt::Key_Down && (atLast || m_orders->rowCount() == 0))) {
             refuseInsert();
             return true;
         }
@@ -482,7 +486,7 @@ void BestellwesenFormular::bestellen() {
         inform(this, cat().text(msg::KeineBestellvorschlaege));
         return;
     }
-    Asker asker(this);
+    WindowAsker asker(this);
     try {
         const QString nr = m_proposals->articleNumber(row);
         if (purchasing::copyProposal(m_session, asker, nr) != purchasing::CopyOutcome::Copied)
@@ -500,7 +504,7 @@ void BestellwesenFormular::bestellen() {
 
 void BestellwesenFormular::alleBestellen() {
     const int row = m_proposalGrid->currentIndex().row();
-    Asker asker(this);
+    WindowAsker asker(this);
     try {
         purchasing::copyAllProposals(m_session, asker, m_proposals->mode(), m_proposals->sort());
     } catch (const db::DbError& e) {
@@ -528,9 +532,10 @@ void BestellwesenFormular::sync() {
 }
 
 void BestellwesenFormular::importieren() {
-    Asker asker(this);
+    WindowAsker asker(this);
     try {
-        purchasing::importOrderFile(m_session, asker, m_session.folders().program + QStringLiteral("/Bestell.txt"));
+        purchasing::importOrderFile(m_session, asker,
+                                    m_session.folders().program + QStringLiteral("/Bestell.txt"));
     } catch (const db::DbError& e) {
         showDbError(this, cat().text(msg::BestellTxtLesefehler), e);
     } catch (const app::QuestionUnanswered&) {
@@ -543,7 +548,7 @@ void BestellwesenFormular::buchen() {
     // A cell being edited is written first.
     m_orderGrid->setCurrentIndex(m_orderGrid->currentIndex());
     const QString remembered = m_current.number();
-    Asker asker(this);
+    WindowAsker asker(this);
     purchasing::OrderBookingOptions options;
     articles::ArticleListModel* list = m_current.list();
     if (list)
@@ -573,7 +578,7 @@ void BestellwesenFormular::buchen() {
 void BestellwesenFormular::printAfterBooking() {
     if (!askYesNo(this, cat().text(msg::BestellungenDrucken)))
         return;
-    Asker asker(this);
+    WindowAsker asker(this);
     ReportUi frontend(this);
     try {
         purchasing::printOrders(m_session, asker, frontend);

@@ -72,9 +72,11 @@ private slots:
         boxes.answer({QMessageBox::Yes, QMessageBox::Ok, QMessageBox::No});
         boxes.texts.clear();
         w.buchen();
-        QCOMPARE(boxes.texts, QStringList({text(msg::BestellungenBuchen), QStringLiteral("1") + text(msg::BestellungenGebucht),
+        QCOMPARE(boxes.texts, QStringList({text(msg::BestellungenBuchen),
+                                           QStringLiteral("1") + text(msg::BestellungenGebucht),
                                            text(msg::BestellungenDrucken)}));
-        QCOMPARE(test::scalar(session->lager(), QStringLiteral("SELECT BESTELLMENGE FROM Stammdaten WHERE ARTIKELNUMMER = 'A'"))
+        QCOMPARE(test::scalar(session->lager(),
+                              QStringLiteral("SELECT BESTELLMENGE FROM Stammdaten WHERE ARTIKELNUMMER = 'A'"))
                      .toDouble(),
                  42.0);
         QCOMPARE(w.orders()->item(0, 0)->background().color(), QColor(0x00, 0xFF, 0x00));

@@ -41,7 +41,8 @@ class TestPurchasing : public QObject {
     const db::Connection& lager() { return m_session->lager(); }
     const db::Connection& privat() { return m_session->privat(); }
     QVariant onOrder(const QString& nr) {
-        return scalar(lager(), QStringLiteral("SELECT BESTELLMENGE FROM Stammdaten WHERE ARTIKELNUMMER = :P1"), {nr});
+        return scalar(lager(),
+                      QStringLiteral("SELECT BESTELLMENGE FROM Stammdaten WHERE ARTIKELNUMMER = :P1"), {nr});
     }
     QStringList proposed(ProposalMode mode, ProposalSort sort) {
         ProposalListModel m(*m_session);
@@ -82,7 +83,8 @@ private Q_SLOTS:
         sql(lager(), QStringLiteral("DELETE FROM BESTELLBUCHUNG"));
         sql(privat(), QStringLiteral("DELETE FROM Bestell"));
         test::addSupplier(lager(), 7, QStringLiteral("Holz AG"), QStringLiteral("Bremen"));
-        test::addOrderArticle(lager(), QStringLiteral("A"), 8, 10, 50, none(), none(), QStringLiteral("Holz AG"));
+        test::addOrderArticle(lager(), QStringLiteral("A"), 8, 10, 50, none(), none(),
+                              QStringLiteral("Holz AG"));
         test::addOrderArticle(lager(), QStringLiteral("B"), 4, 10, none(), 5, 20);
     }
     void cleanupTestCase() {
@@ -99,13 +101,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("quantity");
         QTest::newRow("up to the maximum") << 8.0 << QVariant(10) << QVariant(50) << none() << none() << 42.0;
         QTest::newRow("no maximum") << 8.0 << QVariant(10) << none() << none() << none() << 2.0;
-        QTest::newRow("maximum below the level") << 8.0 << QVariant(10) << QVariant(5) << none() << none() << 2.0;
-        QTest::newRow("maximum equal to the level") << 8.0 << QVariant(10) << QVariant(10) << none() << none() << 2.0;
-        QTest::newRow("less what is on order") << 8.0 << QVariant(10) << QVariant(50) << QVariant(30) << none() << 12.0;
-        QTest::newRow("raised to the minimum") << 4.0 << QVariant(10) << none() << QVariant(5) << QVariant(20) << 20.0;
-        QTest::newRow("above the minimum") << 4.0 << QVariant(10) << QVariant(60) << QVariant(5) << QVariant(20) << 51.0;
-        QTest::newRow("stock above, minimum 0") << 15.0 << QVariant(10) << none() << none() << QVariant(0) << 0.0;
-        QTest::newRow("stock above, no minimum") << 15.0 << QVariant(10) << none() << none() << none() << -5.0;
+        QTest::newRow("maximum below the level")
+            << 8.0 << QVariant(10) << QVariant(5) << none() << none() << 2.0;
+        QTest::newRow("maximum equal to the level")
+            << 8.0 << QVariant(10) << QVariant(10) << none() << none() << 2.0;
+        QTest::newRow("less what is on order")
+            << 8.0 << QVariant(10) << QVariant(50) << QVariant(30) << none() << 12.0;
+        QTest::newRow("raised to the minimum")
+            << 4.0 << QVariant(10) << none() << QVariant(5) << QVariant(20) << 20.0;
+        QTest::newRow("above the minimum")
+            << 4.0 << QVariant(10) << QVariant(60) << QVariant(5) << QVariant(20) << 51.0;
+        QTest::newRow("stock above, minimum 0")
+            << 15.0 << QVariant(10) << none() << none() << QVariant(0) << 0.0;
+        QTest::newRow("stock above, no minimum")
+            << 15.0 << QVariant(10) << none() << none() << none() << -5.0;
         QTest::newRow("no reorder level") << 3.0 << none() << none() << none() << none() << -3.0;
         QTest::newRow("six decimals") << 7.1 << QVariant(10) << none() << QVariant(0.2) << none() << 2.7;
     }
@@ -136,14 +145,15 @@ private Q_SLOTS:
     // With a supplier found by its name its values are taken; without one the warning and
     // "Kein Lieferant"; a name that finds no supplier leaves the values empty without a message.
     void copyProposals() {
-        test::addOrderArticle(lager(), QStringLiteral("C"), 0, 5, none(), none(), none(), QStringLiteral("Unbekannt"));
+        test::addOrderArticle(lager(), QStringLiteral("C"), 0, 5, none(), none(), none(),
+                              QStringLiteral("Unbekannt"));
         test::ScriptedAsker asker;
         QCOMPARE(copyProposal(*m_session, asker, QStringLiteral("A")), CopyOutcome::Copied);
         QCOMPARE(copyProposal(*m_session, asker, QStringLiteral("C")), CopyOutcome::Copied);
         QVERIFY(asker.informed.isEmpty());
         QCOMPARE(copyProposal(*m_session, asker, QStringLiteral("B")), CopyOutcome::Copied);
-        QCOMPARE(asker.informed,
-                 QStringList{text(msg::BestellungArtikelnr) + QStringLiteral("B\r") + text(msg::BestellungKeinLieferant)});
+        QCOMPARE(asker.informed, QStringList{text(msg::BestellungArtikelnr) + QStringLiteral("B\r") +
+                                             text(msg::BestellungKeinLieferant)});
         QCOMPARE(copyProposal(*m_session, asker, QStringLiteral("A")), CopyOutcome::AlreadyListed);
         QCOMPARE(asker.informed.last(), text(msg::BestellungSchonKopiert));
 
@@ -174,7 +184,8 @@ private Q_SLOTS:
 
         // All: the listed ones are passed over silently; none left -> 151.
         test::ScriptedAsker all;
-        QCOMPARE(copyAllProposals(*m_session, all, ProposalMode::Proposals, ProposalSort::Lieferant).copied, 0);
+        QCOMPARE(copyAllProposals(*m_session, all, ProposalMode::Proposals, ProposalSort::Lieferant).copied,
+                 0);
         QVERIFY(all.informed.isEmpty());
         sql(lager(), QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = 100"));
         QVERIFY(copyAllProposals(*m_session, all, ProposalMode::Proposals, ProposalSort::Lieferant).empty);
@@ -187,7 +198,9 @@ private Q_SLOTS:
     void bookingAddsToWhatTheArticleHoldsNow() {
         copy(QStringLiteral("A"));
         copy(QStringLiteral("B"));
-        sql(lager(), QStringLiteral("UPDATE Stammdaten SET LIEFERZEIT = 7, BESTELLNUMMER = 'ALT' WHERE ARTIKELNUMMER = 'B'"));
+        sql(lager(),
+            QStringLiteral(
+                "UPDATE Stammdaten SET LIEFERZEIT = 7, BESTELLNUMMER = 'ALT' WHERE ARTIKELNUMMER = 'B'"));
         QVERIFY(!updateOrderLine(privat(), lineOf(QStringLiteral("A")), QStringLiteral("TERMIN"),
                                  QStringLiteral("24.12.2030")));
         QVERIFY(!updateOrderLine(privat(), lineOf(QStringLiteral("A")), QStringLiteral("BESTELLNUMMER"),
@@ -196,7 +209,8 @@ private Q_SLOTS:
                                  QStringLiteral("B-2")));
         // Another workstation: a receipt of 3 of the 5 on order of B.
         db::Connection other = m_inst->openLager(QStringLiteral("other"));
-        sql(other, QStringLiteral("UPDATE Stammdaten SET BESTELLMENGE = 2, LAGERBESTAND = 7 WHERE ARTIKELNUMMER = 'B'"));
+        sql(other, QStringLiteral(
+                       "UPDATE Stammdaten SET BESTELLMENGE = 2, LAGERBESTAND = 7 WHERE ARTIKELNUMMER = 'B'"));
 
         test::ScriptedAsker asker({Answer::Yes});
         const OrderBookingResult r = bookOrders(*m_session, asker);
@@ -205,8 +219,10 @@ private Q_SLOTS:
         QCOMPARE(onOrder(QStringLiteral("A")).toDouble(), 42.0);
         QCOMPARE(onOrder(QStringLiteral("B")).toDouble(), 22.0);
         auto column = [&](const char* c, const char* nr) {
-            return scalar(lager(), QStringLiteral("SELECT %1 FROM Stammdaten WHERE ARTIKELNUMMER = :P1").arg(QLatin1String(c)),
-                          {QLatin1String(nr)});
+            return scalar(
+                lager(),
+                QStringLiteral("SELECT %1 FROM Stammdaten WHERE ARTIKELNUMMER = :P1").arg(QLatin1String(c)),
+                {QLatin1String(nr)});
         };
         QCOMPARE(column("BESTELLDATUM", "A").toDate(), QDate::currentDate());
         QCOMPARE(column("LIEFERTERMIN", "A").toDate(), QDate(2030, 12, 24));
@@ -229,8 +245,10 @@ private Q_SLOTS:
         copy(QStringLiteral("C"));
         copy(QStringLiteral("D"));
         copy(QStringLiteral("E"));
-        QVERIFY(!updateOrderLine(privat(), lineOf(QStringLiteral("C")), QStringLiteral("MENGE"), QStringLiteral("0")));
-        QVERIFY(!updateOrderLine(privat(), lineOf(QStringLiteral("D")), QStringLiteral("MENGE"), QStringLiteral("-3")));
+        QVERIFY(!updateOrderLine(privat(), lineOf(QStringLiteral("C")), QStringLiteral("MENGE"),
+                                 QStringLiteral("0")));
+        QVERIFY(!updateOrderLine(privat(), lineOf(QStringLiteral("D")), QStringLiteral("MENGE"),
+                                 QStringLiteral("-3")));
 
         OrderBookingOptions options;
         options.confirm = false;
@@ -252,11 +270,13 @@ private Q_SLOTS:
         QCOMPARE(onOrder(QStringLiteral("A")).toDouble(), 42.0);
         QCOMPARE(onOrder(QStringLiteral("B")).toDouble(), 5.0);
         for (const char* untouched : {"B", "C", "D", "E"})
-            QVERIFY(scalar(lager(), QStringLiteral("SELECT BESTELLDATUM FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
+            QVERIFY(scalar(lager(),
+                           QStringLiteral("SELECT BESTELLDATUM FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
                            {QLatin1String(untouched)})
                         .isNull());
         QCOMPARE(scalar(lager(), QStringLiteral("SELECT COUNT(*) FROM BESTELLBUCHUNG")).toInt(), 1);
-        QCOMPARE(scalar(privat(), QStringLiteral("SELECT COUNT(*) FROM Bestell WHERE BESTELLT = 'J'")).toInt(), 1);
+        QCOMPARE(
+            scalar(privat(), QStringLiteral("SELECT COUNT(*) FROM Bestell WHERE BESTELLT = 'J'")).toInt(), 1);
     }
 
     // Booking the list twice books two orders; a line whose mark was lost after its commit is
@@ -307,7 +327,8 @@ private Q_SLOTS:
         QTest::newRow("quantity not a number") << QByteArray("x,y,A,zwei,z,B\r\n") << 0 << cancelled;
         QTest::newRow("unknown article")
             << QByteArray("x,y,A,2,z,B\r\nx,y,X9,1,z,B\r\n") << 0
-            << QStringList{QStringLiteral("X9\r") + text(msg::BestellTxtArtikelUnbekannt), text(msg::BestellTxtLesefehler)};
+            << QStringList{QStringLiteral("X9\r") + text(msg::BestellTxtArtikelUnbekannt),
+                           text(msg::BestellTxtLesefehler)};
     }
     // All or nothing: a bad line cancels the import and leaves the list as it was.
     void importFile() {
@@ -321,9 +342,18 @@ private Q_SLOTS:
         QCOMPARE(asker.errors, errors);
         QCOMPARE(orderCount(privat()), 1 + lines);
         if (lines == 2) {
-            QCOMPARE(scalar(privat(), QStringLiteral("SELECT MENGE FROM Bestell WHERE ARTIKELNUMMER = 'A'")).toDouble(), 2.5);
-            QCOMPARE(scalar(privat(), QStringLiteral("SELECT MAX(MENGE) FROM Bestell WHERE ARTIKELNUMMER = 'B'")).toDouble(), 20.0);
-            QCOMPARE(scalar(privat(), QStringLiteral("SELECT COUNT(*) FROM Bestell WHERE LIEFERANTENNAME1 = 'Kein Lieferant'")).toInt(), 2);
+            QCOMPARE(scalar(privat(), QStringLiteral("SELECT MENGE FROM Bestell WHERE ARTIKELNUMMER = 'A'"))
+                         .toDouble(),
+                     2.5);
+            QCOMPARE(
+                scalar(privat(), QStringLiteral("SELECT MAX(MENGE) FROM Bestell WHERE ARTIKELNUMMER = 'B'"))
+                    .toDouble(),
+                20.0);
+            QCOMPARE(scalar(privat(),
+                            QStringLiteral(
+                                "SELECT COUNT(*) FROM Bestell WHERE LIEFERANTENNAME1 = 'Kein Lieferant'"))
+                         .toInt(),
+                     2);
         }
     }
 
@@ -360,9 +390,13 @@ private Q_SLOTS:
         QCOMPARE(asker.informed, QStringList{text(msg::KeineArtikelMitBestellungen)});
 
         const QDate today = QDate::currentDate();
-        sql(lager(), QStringLiteral("UPDATE Stammdaten SET BESTELLDATUM = :P1, LIEFERTERMIN = :P2 WHERE ARTIKELNUMMER = 'A'"),
+        sql(lager(),
+            QStringLiteral(
+                "UPDATE Stammdaten SET BESTELLDATUM = :P1, LIEFERTERMIN = :P2 WHERE ARTIKELNUMMER = 'A'"),
             {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(-1), QTime(0, 0))});
-        sql(lager(), QStringLiteral("UPDATE Stammdaten SET BESTELLDATUM = :P1, LIEFERTERMIN = :P1 WHERE ARTIKELNUMMER = 'B'"),
+        sql(lager(),
+            QStringLiteral(
+                "UPDATE Stammdaten SET BESTELLDATUM = :P1, LIEFERTERMIN = :P1 WHERE ARTIKELNUMMER = 'B'"),
             {QDateTime(today, QTime(0, 0))});
         test::ScriptedAsker on;
         QVERIFY(openOrderWatch(list, on, OrderWatch::All));
@@ -376,10 +410,10 @@ private Q_SLOTS:
         QCOMPARE(list.articleNumber(0), QStringLiteral("B"));
         QCOMPARE(list.rowCount(), 1);
         // The sort column comes from the list; anything not a column orders by the number.
-        QVERIFY(orderWatchFilter(OrderWatch::All, QStringLiteral("LAGERBESTAND"), today).statement.endsWith(
-            QLatin1String("ORDER BY LAGERBESTAND")));
-        QVERIFY(orderWatchFilter(OrderWatch::All, QStringLiteral("1; DROP"), today).statement.endsWith(
-            QLatin1String("ORDER BY ARTIKELNUMMER")));
+        QVERIFY(orderWatchFilter(OrderWatch::All, QStringLiteral("LAGERBESTAND"), today)
+                    .statement.endsWith(QLatin1String("ORDER BY LAGERBESTAND")));
+        QVERIFY(orderWatchFilter(OrderWatch::All, QStringLiteral("1; DROP"), today)
+                    .statement.endsWith(QLatin1String("ORDER BY ARTIKELNUMMER")));
     }
 };
 

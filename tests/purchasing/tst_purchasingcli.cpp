@@ -15,7 +15,8 @@ class TestPurchasingCli : public QObject {
 
     test::CliRun cli(const QStringList& args) { return inst->run(args); }
     QVariant onOrder(const char* nr) {
-        return test::scalar(inst->lager(), QStringLiteral("SELECT BESTELLMENGE FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
+        return test::scalar(inst->lager(),
+                            QStringLiteral("SELECT BESTELLMENGE FROM Stammdaten WHERE ARTIKELNUMMER = :P1"),
                             {QLatin1String(nr)});
     }
 
@@ -25,8 +26,10 @@ private slots:
         inst = std::make_unique<test::CliInstallation>(QStringLiteral(TOLVEX_CLI), /*demo=*/false);
         TOLVEX_REQUIRE_INSTALLATION(*inst);
         test::addSupplier(inst->lager(), 3, QStringLiteral("Holz AG"), QStringLiteral("Bremen"));
-        test::addOrderArticle(inst->lager(), QStringLiteral("A"), 8, 10, 50, {}, {}, QStringLiteral("Holz AG"));
-        test::addOrderArticle(inst->lager(), QStringLiteral("B"), 4, 10, {}, 5, 20, QStringLiteral("Holz AG"));
+        test::addOrderArticle(inst->lager(), QStringLiteral("A"), 8, 10, 50, {}, {},
+                              QStringLiteral("Holz AG"));
+        test::addOrderArticle(inst->lager(), QStringLiteral("B"), 4, 10, {}, 5, 20,
+                              QStringLiteral("Holz AG"));
         test::addOrderArticle(inst->lager(), QStringLiteral("C"), 30, 10);
     }
 
@@ -34,8 +37,8 @@ private slots:
         test::CliRun r = cli({QStringLiteral("bestellvorschlaege")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')),
-                 QStringList({QStringLiteral("ARTIKELNUMMER;MENGE;LIEFERANT"), QStringLiteral("A;42,00;Holz AG"),
-                              QStringLiteral("B;20,00;Holz AG")}));
+                 QStringList({QStringLiteral("ARTIKELNUMMER;MENGE;LIEFERANT"),
+                              QStringLiteral("A;42,00;Holz AG"), QStringLiteral("B;20,00;Holz AG")}));
         r = cli({QStringLiteral("bestellvorschlaege"), QStringLiteral("--anzeigen"), QStringLiteral("alle")});
         QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).size(), 4);
 
@@ -80,7 +83,8 @@ private slots:
         test::sql(inst->toolPrivat(), QStringLiteral("UPDATE ALSYSTEMPRV SET BESTELLWESEN_ZEIGEN = 'N'"));
         r = cli({QStringLiteral("bestellungen-zeigen")});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.err.contains(settings::MessageCatalogue::builtIn().text(msgkey::BestellungNichtFreigegeben)));
+        QVERIFY(
+            r.err.contains(settings::MessageCatalogue::builtIn().text(msgkey::BestellungNichtFreigegeben)));
     }
 };
 

@@ -12,22 +12,14 @@ namespace {
 
 // Page variable and the order-list column it comes from.
 const std::pair<const char*, const char*> kPageVariables[] = {
-    {"LieferantName1", "LIEFERANTENNAME1"},
-    {"LieferantName2", "LIEFERANTENNAME2"},
-    {"LieferantName3", "LIEFERANTENNAME3"},
-    {"LieferantStrasse", "LIEFERANTENSTRASSE"},
-    {"LieferantPlz", "LIEFERANTENPLZ"},
-    {"LieferantOrt", "LIEFERANTENORT"},
-    {"LieferantLand", "LIEFERANTENLAND"},
-    {"LieferantAnSprPartner", "LIEFERANTENANSPRECHPARTNER1"},
-    {"LieferantFax", "LIEFERANTENFAX1"},
-    {"LieferantEigeneKundennummer", "LIEFERANTENEIGENE_KDNR"},
-    {"Bestellnummer", "BESTELLNUMMER"},
-    {"Bemerkung", "BEMERKUNG1"},
-    {"Bemerkung2", "BEMERKUNG2"},
-    {"Bemerkung3", "BEMERKUNG3"},
-    {"Bemerkung4", "BEMERKUNG4"},
-    {"Bemerkung5", "BEMERKUNG5"},
+    {"LieferantName1", "LIEFERANTENNAME1"}, {"LieferantName2", "LIEFERANTENNAME2"},
+    {"LieferantName3", "LIEFERANTENNAME3"}, {"LieferantStrasse", "LIEFERANTENSTRASSE"},
+    {"LieferantPlz", "LIEFERANTENPLZ"},     {"LieferantOrt", "LIEFERANTENORT"},
+    {"LieferantLand", "LIEFERANTENLAND"},   {"LieferantAnSprPartner", "LIEFERANTENANSPRECHPARTNER1"},
+    {"LieferantFax", "LIEFERANTENFAX1"},    {"LieferantEigeneKundennummer", "LIEFERANTENEIGENE_KDNR"},
+    {"Bestellnummer", "BESTELLNUMMER"},     {"Bemerkung", "BEMERKUNG1"},
+    {"Bemerkung2", "BEMERKUNG2"},           {"Bemerkung3", "BEMERKUNG3"},
+    {"Bemerkung4", "BEMERKUNG4"},           {"Bemerkung5", "BEMERKUNG5"},
 };
 
 // Further fields of every line, from the columns of the line.
@@ -54,7 +46,8 @@ bool printOrders(app::Session& session, app::Asker& asker, reports::ReportFronte
         if (a == app::Answer::No)
             return false;
     }
-    const std::unique_ptr<reports::ReportControl> control = reports::warehouseReportControl(session, frontend);
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::warehouseReportControl(session, frontend);
     reports::PrintJobSpec job;
     job.title = QStringLiteral("Bestellungen");
     job.project = QStringLiteral("Bestell.lst");
@@ -82,7 +75,8 @@ bool printOrders(app::Session& session, app::Asker& asker, reports::ReportFronte
 
 bool printProposals(app::Session& session, reports::ReportFrontend& frontend, ProposalSort sort,
                     reports::Target target, const QString& pdfPath) {
-    const std::unique_ptr<reports::ReportControl> control = reports::warehouseReportControl(session, frontend);
+    const std::unique_ptr<reports::ReportControl> control =
+        reports::warehouseReportControl(session, frontend);
     reports::PrintJobSpec job;
     job.title = QStringLiteral("Bestellvorschläge");
     job.project = QStringLiteral("Bestellv.lst");

@@ -19,7 +19,8 @@ struct SortItem {
 const std::array<SortItem, 5> kSorts = {{
     {ProposalSort::Artikelnummer, "Artikelnummer", "Artikelnummer"},
     {ProposalSort::Lieferant, "Lieferant", "Lieferant_Name1, Artikelnummer"},
-    {ProposalSort::Bezeichnung, "Artikelbezeich.", "Artikelbezeichnung1, Artikelbezeichnung2, Artikelbezeichnung3"},
+    {ProposalSort::Bezeichnung, "Artikelbezeich.",
+     "Artikelbezeichnung1, Artikelbezeichnung2, Artikelbezeichnung3"},
     {ProposalSort::Gruppe, "Gruppe", "Gruppe, Artikelnummer"},
     {ProposalSort::Lagerbestand, "Lagerbestand", "Lagerbestand, Artikelnummer"},
 }};

@@ -1,5 +1,6 @@
 #include "orders.h"
 
+#include "app/changes.h"
 #include "app/numbers.h"
 #include "db/dialect.h"
 #include "db/log.h"
@@ -81,7 +82,8 @@ void insertLine(const db::Connection& privat, const QSqlRecord& a, double menge,
         "Lieferantenname2, Lieferantenname3, LieferantenStrasse, LieferantenPlz, LieferantenOrt, "
         "LieferantenLand, LieferantenFax1, LieferantenAnsprechpartner1, LieferantenEigene_Kdnr, Datum, "
         "Verpackungseinheit, Lieferantenartikelnummer, Kennung) VALUES (:P1, :P2, :P3, :P4, :P5, :P6, :P7, "
-        ":P8, :P9, :P10, :P11, :P12, :P13, :P14, :P15, :P16, :P17, :P18, :P19, :P20, :P21, :P22, :P23, :P24)"));
+        ":P8, :P9, :P10, :P11, :P12, :P13, :P14, :P15, :P16, :P17, :P18, :P19, :P20, :P21, :P22, :P23, "
+        ":P24)"));
     const QVariantList values = {v("ARTIKELNUMMER"),
                                  v("ARTIKELBEZEICHNUNG1"),
                                  v("ARTIKELBEZEICHNUNG2"),
@@ -144,7 +146,8 @@ CopyOutcome copyOne(app::Session& session, app::Asker& asker, const QString& nr,
 }
 
 const db::TableDef& bestellTable() {
-    const db::TableDef* t = db::Schema::builtIn().table(db::DatabaseKind::LagerPrivat, QStringLiteral("Bestell"));
+    const db::TableDef* t =
+        db::Schema::builtIn().table(db::DatabaseKind::LagerPrivat, QStringLiteral("Bestell"));
     Q_ASSERT(t);
     return *t;
 }
@@ -178,7 +181,9 @@ QList<QSqlRecord> readOrders(const db::Connection& privat) {
 
 std::optional<SupplierValues> supplierByName(const db::Connection& lager, const QString& name1) {
     db::Query q(lager, QStringLiteral("Fehler beim Lesen des Lieferanten"));
-    q.prepare(QStringLiteral("SELECT * FROM Lieferanten WHERE (Name1 = :P1)")).bind(QStringLiteral("P1"), name1).exec();
+    q.prepare(QStringLiteral("SELECT * FROM Lieferanten WHERE (Name1 = :P1)"))
+        .bind(QStringLiteral("P1"), name1)
+        .exec();
     if (!q.next())
         return std::nullopt;
     SupplierValues s;
@@ -202,7 +207,8 @@ CopyOutcome copyProposal(app::Session& session, app::Asker& asker, const QString
     return copyOne(session, asker, artikelnummer, false);
 }
 
-CopyAllResult copyAllProposals(app::Session& session, app::Asker& asker, ProposalMode mode, ProposalSort sort) {
+CopyAllResult copyAllProposals(app::Session& session, app::Asker& asker, ProposalMode mode,
+                               ProposalSort sort) {
     CopyAllResult result;
     QStringList numbers;
     {
@@ -477,11 +483,13 @@ private:
         };
         {
             db::Query q(lager, bookingStep());
-            q.prepare(QStringLiteral(
-                          "UPDATE Stammdaten SET Bestelldatum = :P2, BestellMenge = :P3 WHERE Artikelnummer = :P1"))
+            q
+                .prepare(QStringLiteral(
+                    "UPDATE Stammdaten SET Bestelldatum = :P2, BestellMenge = :P3 WHERE Artikelnummer = :P1"))
                 .bind(QStringLiteral("P1"), nr)
                 .bind(QStringLiteral("P2"), today)
-                .bind(QStringLiteral("P3"), app::roundQuantity((onOrder.isNull() ? 0.0 : onOrder.toDouble()) + menge))
+                .bind(QStringLiteral("P3"),
+                      app::roundQuantity((onOrder.isNull() ? 0.0 : onOrder.toDouble()) + menge))
                 .exec()
                 .expectOneRow();
         }
@@ -489,13 +497,16 @@ private:
         if (!termin.isNull())
             update(QStringLiteral("Liefertermin = :P2"), termin).exec().expectOneRow();
         else if (!lieferzeit.isNull())
-            update(QStringLiteral("Liefertermin = :P2"), today.addDays(lieferzeit.toInt())).exec().expectOneRow();
+            update(QStringLiteral("Liefertermin = :P2"), today.addDays(lieferzeit.toInt()))
+                .exec()
+                .expectOneRow();
         const QString lineNumber = line.value(QStringLiteral("BESTELLNUMMER")).toString();
         if (bestellnummer.isEmpty() && !lineNumber.isEmpty())
             update(QStringLiteral("Bestellnummer = :P2"), lineNumber).exec().expectOneRow();
         db::Query mark(lager, bookingStep());
-        mark.prepare(QStringLiteral("INSERT INTO BESTELLBUCHUNG (KENNUNG, ARTIKELNUMMER, MENGE, GEBUCHT_AM) VALUES "
-                                    "(:P1, :P2, :P3, :P4)"))
+        mark.prepare(QStringLiteral(
+                         "INSERT INTO BESTELLBUCHUNG (KENNUNG, ARTIKELNUMMER, MENGE, GEBUCHT_AM) VALUES "
+                         "(:P1, :P2, :P3, :P4)"))
             .bind(QStringLiteral("P1"), kennung)
             .bind(QStringLiteral("P2"), nr)
             .bind(QStringLiteral("P3"), menge)
@@ -607,27 +618,31 @@ OrderBookingResult bookOrders(app::Session& session, app::Asker& asker, const Or
 // Order monitoring
 
 articles::ListFilter orderWatchFilter(OrderWatch watch, const QString& sortColumn, const QDate& today) {
-    const db::TableDef* stammdaten = db::Schema::builtIn().table(db::DatabaseKind::Lager, QStringLiteral("Stammdaten"));
+    const db::TableDef* stammdaten =
+        db::Schema::builtIn().table(db::DatabaseKind::Lager, QStringLiteral("Stammdaten"));
     const db::ColumnDef* c = stammdaten ? stammdaten->column(sortColumn) : nullptr;
     const QString orderBy = QStringLiteral(" ORDER BY ") + (c ? c->name : QStringLiteral("ARTIKELNUMMER"));
     switch (watch) {
     case OrderWatch::All:
         return {QStringLiteral("SELECT * FROM Stammdaten WHERE BestellDatum IS NOT NULL") + orderBy, {}};
     case OrderWatch::Due:
-        return {QStringLiteral("SELECT * FROM Stammdaten WHERE (BestellDatum IS NOT NULL) and (Liefertermin IS NOT "
-                               "NULL) and (Liefertermin < :P1)") +
+        return {QStringLiteral(
+                    "SELECT * FROM Stammdaten WHERE (BestellDatum IS NOT NULL) and (Liefertermin IS NOT "
+                    "NULL) and (Liefertermin < :P1)") +
                     orderBy,
                 {QDateTime(today, QTime(0, 0))}};
     case OrderWatch::DueToday:
         break;
     }
-    return {QStringLiteral("SELECT * FROM Stammdaten WHERE (BestellDatum IS NOT NULL) and (Liefertermin IS NOT "
-                           "NULL) and (Liefertermin = :P1)") +
-                orderBy,
-            {QDateTime(today, QTime(0, 0))}};
+    return {
+        QStringLiteral("SELECT * FROM Stammdaten WHERE (BestellDatum IS NOT NULL) and (Liefertermin IS NOT "
+                       "NULL) and (Liefertermin = :P1)") +
+            orderBy,
+        {QDateTime(today, QTime(0, 0))}};
 }
 
-bool openOrderWatch(articles::ArticleListModel& list, app::Asker& asker, OrderWatch watch, const QDate& today) {
+bool openOrderWatch(articles::ArticleListModel& list, app::Asker& asker, OrderWatch watch,
+                    const QDate& today) {
     try {
         list.openFiltered(orderWatchFilter(watch, list.sortColumn(), today));
         if (list.rowCount() > 0) {

@@ -57,7 +57,8 @@ struct CopyAllResult {
     int failed = 0;
     bool empty = false;
 };
-CopyAllResult copyAllProposals(app::Session& session, app::Asker& asker, ProposalMode mode, ProposalSort sort);
+CopyAllResult copyAllProposals(app::Session& session, app::Asker& asker, ProposalMode mode,
+                               ProposalSort sort);
 
 // The columns of a line that may be edited (every shown column except the article number).
 QStringList editableOrderColumns();
@@ -105,7 +106,8 @@ struct OrderBookingResult {
 };
 // Shows 152 for an empty list, asks 157, books the lines, shows the count (158) when above 0.
 // Throws app::QuestionUnanswered. Printing (163) is the caller's.
-OrderBookingResult bookOrders(app::Session& session, app::Asker& asker, const OrderBookingOptions& options = {});
+OrderBookingResult bookOrders(app::Session& session, app::Asker& asker,
+                              const OrderBookingOptions& options = {});
 
 // The order monitoring of the main window.
 enum class OrderWatch { All, Due, DueToday };
