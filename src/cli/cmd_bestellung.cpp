@@ -6,6 +6,7 @@
 
 #include "app/numbers.h"
 #include "db/log.h"
+#include "db/query.h"
 #include "purchasing/orderproposals.h"
 #include "purchasing/orders.h"
 #include "settings/messages.h"
