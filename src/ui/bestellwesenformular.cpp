@@ -467,7 +467,7 @@ void BestellwesenFormular::refuseInsert() {
 
 void BestellwesenFormular::deleteOrder() {
     const qint64 id = currentOrderId();
-    if (id == 0)
+    if (id == 0 || !askYesNo(this, cat().text(msg::BestellungLoeschen)))
         return;
     const int row = m_orderGrid->currentIndex().row();
     try {
