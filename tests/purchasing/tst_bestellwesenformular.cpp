@@ -1,6 +1,7 @@
 // The purchasing window offscreen: reached from the main window with the right; a proposal
 // ordered with "B&estellen" and booked with "&Buchen" (the line drawn lime afterwards); a line
 // cannot be added by hand; the order monitoring menu filters the main window's list.
+#include "articles/articlelist.h"
 #include "bestellwesenformular.h"
 #include "boxanswerer.h"
 #include "hauptformular.h"

@@ -332,7 +332,7 @@ private Q_SLOTS:
         int tables = 0;
         for (DatabaseKind kind : db::allDatabaseKinds)
             tables += Schema::builtIn().tables(kind).size();
-        QCOMPARE(tables, 38); // the rows of tablesAndColumns plus OPOSTEN
+        QCOMPARE(tables, 39); // the rows of tablesAndColumns plus OPOSTEN
     }
 
     // The keys by which the program identifies rows are declared, so that a duplicate fails.
