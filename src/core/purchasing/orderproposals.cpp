@@ -133,7 +133,13 @@ int ProposalListModel::rowOf(const QString& nr) {
 }
 
 double ProposalListModel::quantity(int row) const {
-    return proposalQuantity(ProposalValues::of(record(row)));
+    // The five cells, not the row's whole record.
+    const QSqlRecord columns = record();
+    auto cell = [&](const char* name) {
+        return data(index(row, columns.indexOf(QLatin1String(name))), Qt::EditRole);
+    };
+    return proposalQuantity({cell("LAGERBESTAND"), cell("BESTELLBESTAND"), cell("MAXIMALBESTAND"),
+                             cell("BESTELLMENGE"), cell("MINDESTBESTELLMENGE")});
 }
 
 QVariant ProposalListModel::headerData(int section, Qt::Orientation orientation, int role) const {
