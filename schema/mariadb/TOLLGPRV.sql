@@ -157,6 +157,7 @@ CREATE TABLE Bestell (
     BEMERKUNG4                  VARCHAR(50),
     BEMERKUNG5                  VARCHAR(50),
     BESTELLT                    VARCHAR(1),
+    KENNUNG                     VARCHAR(38),
     ID                          BIGINT NOT NULL AUTO_INCREMENT,
     CONSTRAINT PK_BESTELL PRIMARY KEY (ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=latin1 COLLATE=latin1_bin;

@@ -5,6 +5,7 @@
 #include "artikellagerortewidget.h"
 #include "artikelseite.h"
 #include "artikelsuche.h"
+#include "bestellwesenformular.h"
 #include "buchungsseite.h"
 #include "db/dberror.h"
 #include "dialogs.h"
@@ -62,6 +63,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     buildLagerorte();
     buildMenus();
     addSupplierEntries(*this);
+    addPurchasingEntries(*this, m_session, *m_current);
     addDatabaseCheckAction(*this, m_session);
     addReportActions(*this);
     addCustomerEntries(*this, m_session);

@@ -223,6 +223,7 @@ private Q_SLOTS:
             "HALTBARKEITSDATUM KUNDENNUMMER AUFTRAGSNUMMER E_BEMERKUNG1..10 A_BEMERKUNG1..10 LAGER LAGERORT "
             "PREIS ID");
         row(lg, "LISTENBUCHUNG", "KENNUNG GEBUCHT_AM");
+        row(lg, "BESTELLBUCHUNG", "KENNUNG ARTIKELNUMMER MENGE GEBUCHT_AM");
         row(lg, "Lieferanten",
             "LIEFERANTENNUMMER NAME1..3 STRASSE PLZ ORT LAND TELEFON1..2 FAX1..2 MOBIL1..2 INTERNET1..2 "
             "ANSPRECHPARTNER1 ANSP1_DURCHWAHL ANSPRECHPARTNER2 ANSP2_DURCHWAHL EIGENE_KDNR FREIFELD1..5");
@@ -292,7 +293,7 @@ private Q_SLOTS:
             "LIEFERANTENSTRASSE "
             "LIEFERANTENPLZ LIEFERANTENORT LIEFERANTENLAND LIEFERANTENANSPRECHPARTNER1 "
             "LIEFERANTENEIGENE_KDNR "
-            "LIEFERANTENFAX1 DATUM BEMERKUNG1..5 BESTELLT ID");
+            "LIEFERANTENFAX1 DATUM BEMERKUNG1..5 BESTELLT KENNUNG ID");
         row(prv, "Feldpositionen", "TabKz Feldname Feldbreite Feldpos");
         row(prv, "Suchbegriffe", "SUCHFELD SUCHBEGRIFF ID");
         row(kd, "Kunden",
@@ -331,7 +332,7 @@ private Q_SLOTS:
         int tables = 0;
         for (DatabaseKind kind : db::allDatabaseKinds)
             tables += Schema::builtIn().tables(kind).size();
-        QCOMPARE(tables, 38); // the rows of tablesAndColumns plus OPOSTEN
+        QCOMPARE(tables, 39); // the rows of tablesAndColumns plus OPOSTEN
     }
 
     // The keys by which the program identifies rows are declared, so that a duplicate fails.
@@ -362,6 +363,7 @@ private Q_SLOTS:
         row(lg, "one open item per order", "OPOSTEN", "AUFTRAGSNUMMER KUNDENNUMMER");
         row(lg, "receipt row", "Eingang", "ID");
         row(lg, "booked list line", "LISTENBUCHUNG", "KENNUNG");
+        row(lg, "booked order line", "BESTELLBUCHUNG", "KENNUNG");
         row(DatabaseKind::LagerPrivat, "layout", "Feldpositionen", "TabKz Feldname");
         row(DatabaseKind::Kunden, "customer", "Kunden", "KDNR");
         row(DatabaseKind::Kunden, "customer group", "N_GRUPPEN", "GRUPPE");

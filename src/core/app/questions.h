@@ -23,6 +23,8 @@ public:
     // An information or error message; the operation goes on (information) or has ended.
     virtual void inform(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
+    // A warning; the operation goes on. Without an override it is shown as an information.
+    virtual void warn(const QString& text) { inform(text); }
     // An error of a failed operation with its cause (the database's text, for example); a
     // window shows the cause on request. Without an override only the text is shown.
     virtual void failure(const QString& text, const QString& detail) {

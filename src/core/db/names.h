@@ -17,6 +17,7 @@ inline constexpr char Umbuch[] = "Umbuch";
 inline constexpr char Seriennummern[] = "Seriennummern";
 inline constexpr char Seriennummern_alt[] = "Seriennummern_alt";
 inline constexpr char LISTENBUCHUNG[] = "LISTENBUCHUNG";
+inline constexpr char BESTELLBUCHUNG[] = "BESTELLBUCHUNG";
 inline constexpr char Lieferanten[] = "Lieferanten";
 inline constexpr char ZugLiefer[] = "ZugLiefer";
 inline constexpr char Quikbuch[] = "Quikbuch";

@@ -1537,6 +1537,22 @@ inline constexpr char KundeNichtVorhanden[] = "kunde.nicht_vorhanden";
 inline constexpr char CliKundeGespeichert[] = "cli.kunde_gespeichert";
 // Kunde %1 gelöscht
 inline constexpr char CliKundeGeloescht[] = "cli.kunde_geloescht";
+// Kein Lieferant
+inline constexpr char BestellungKeinLieferantName[] = "bestellung.kein_lieferant";
+// Bestellung einfügen ist so nicht möglich - bitte kopieren Sie die B...
+inline constexpr char BestellungEinfuegenNichtMoeglich[] = "bestellung.einfuegen_nicht_moeglich";
+//  - die Bestellmenge muss größer als 0 sein, die Bestellung wurde ni...
+inline constexpr char BestellungMengeNichtPositiv[] = "bestellung.menge_nicht_positiv";
+//  wurde bereits gebucht - die Bestellung wurde nur als gebucht markiert
+inline constexpr char BestellungSchonGebucht[] = "bestellung.schon_gebucht";
+// Diese Spalte der Bestellungen-Tabelle kann nicht geändert werden: %1
+inline constexpr char BestellungSpalteUnbekannt[] = "bestellung.spalte_unbekannt";
+// Der Wert \"%1\" passt nicht zur Spalte %2
+inline constexpr char BestellungWertUngueltig[] = "bestellung.wert_ungueltig";
+// Das Bestellwesen ist an diesem Arbeitsplatz nicht freigegeben.
+inline constexpr char BestellungNichtFreigegeben[] = "bestellung.nicht_freigegeben";
+// Fehler beim Buchen der Bestelldaten
+inline constexpr char BestellungFehlerBuchen[] = "bestellung.fehler_buchen";
 
 struct KeyName {
     const char* key;
@@ -1838,6 +1854,14 @@ inline constexpr KeyName kAll[] = {
     {KundeNichtVorhanden, "KundeNichtVorhanden"},
     {CliKundeGespeichert, "CliKundeGespeichert"},
     {CliKundeGeloescht, "CliKundeGeloescht"},
+    {BestellungKeinLieferantName, "BestellungKeinLieferantName"},
+    {BestellungEinfuegenNichtMoeglich, "BestellungEinfuegenNichtMoeglich"},
+    {BestellungMengeNichtPositiv, "BestellungMengeNichtPositiv"},
+    {BestellungSchonGebucht, "BestellungSchonGebucht"},
+    {BestellungSpalteUnbekannt, "BestellungSpalteUnbekannt"},
+    {BestellungWertUngueltig, "BestellungWertUngueltig"},
+    {BestellungNichtFreigegeben, "BestellungNichtFreigegeben"},
+    {BestellungFehlerBuchen, "BestellungFehlerBuchen"},
 };
 
 } // namespace tolvex::msgkey
