@@ -62,7 +62,8 @@ int applyFields(Context& ctx, CustomerRecord& r, QList<QPair<QString, QString>> 
     return Done;
 }
 
-int finishSave(Context& ctx, const CustomerStore& store, CustomerRecord& r) {
+// A new customer prints only its number (for scripts); a change says what was saved.
+int finishSave(Context& ctx, const CustomerStore& store, CustomerRecord& r, bool isNew) {
     const customers::SaveResult res = store.save(r);
     if (!res.ok()) {
         ctx.message(res.message);
@@ -70,7 +71,10 @@ int finishSave(Context& ctx, const CustomerStore& store, CustomerRecord& r) {
             ctx.err() << res.detail << QLatin1Char('\n');
         return Failed;
     }
-    ctx.out() << settings::message(msgkey::CliKundeGespeichert).arg(r.number()) << QLatin1Char('\n');
+    if (isNew)
+        ctx.out() << r.number() << QLatin1Char('\n');
+    else
+        ctx.out() << settings::message(msgkey::CliKundeGespeichert).arg(r.number()) << QLatin1Char('\n');
     return Done;
 }
 
@@ -89,7 +93,7 @@ int runNeu(Context& ctx) {
     fields << qMakePair(QStringLiteral("NAME"), ctx.options().value(QStringLiteral("name1")));
     if (const int code = applyFields(ctx, r, fields); code != Done)
         return code;
-    return finishSave(ctx, store, r);
+    return finishSave(ctx, store, r, true);
 }
 
 int runAendern(Context& ctx) {
@@ -116,7 +120,7 @@ int runAendern(Context& ctx) {
     }
     if (const int code = applyFields(ctx, *r, {}); code != Done)
         return code;
-    return finishSave(ctx, store, *r);
+    return finishSave(ctx, store, *r, false);
 }
 
 int runLoeschen(Context& ctx) {

@@ -44,13 +44,13 @@ private Q_SLOTS:
         QTest::newRow("new with drawn number")
             << QStringList{"kunde-neu", "--name1", "Gärtnerei O'Neill", "--feld",
                            "ORT=Trier", "--feld",  "RABATT=2,5"}
-            << 0 << "Kunde 2001 gespeichert"
+            << 0 << "2001"
             << ""
             << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001' AND NAME = 'Gärtnerei O''Neill' AND RABATT = "
                "2.5 "
                "AND STEUERINKL = 'Z'";
         QTest::newRow("counter advanced")
-            << QStringList{"kunde-neu", "--nummer", "K-9", "--name1", "Typed"} << 0 << "Kunde K-9 gespeichert"
+            << QStringList{"kunde-neu", "--nummer", "K-9", "--name1", "Typed"} << 0 << "K-9"
             << ""
             << "SELECT COUNT(*) FROM AKSystem WHERE LETZTE_KDNUMMER = 2001";
         QTest::newRow("number exists")

@@ -386,8 +386,8 @@ private Q_SLOTS:
         ResultModel list;
         list.load(lager(), sortedSupplierStatement(d, QStringLiteral("lieferantennummer")));
         QCOMPARE(list.value(0, QStringLiteral("LIEFERANTENNUMMER")).toInt(), 1);
-        QCOMPARE(list.value(1, QStringLiteral("LIEFERANTENNUMMER")).toInt(), 10);
-        QCOMPARE(list.value(2, QStringLiteral("LIEFERANTENNUMMER")).toInt(), 2);
+        QCOMPARE(list.value(1, QStringLiteral("LIEFERANTENNUMMER")).toInt(), 2);
+        QCOMPARE(list.value(2, QStringLiteral("LIEFERANTENNUMMER")).toInt(), 10);
 
         list.load(lager(), supplierFilterStatement(d, SearchMode::FilterTeilstring, QStringLiteral("NAME1"),
                                                    QStringLiteral("pp"), QStringLiteral("NAME1")));

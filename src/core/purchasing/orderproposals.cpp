@@ -112,12 +112,19 @@ void ProposalListModel::open(ProposalMode mode, ProposalSort sort) {
     m_mode = mode;
     m_sort = sort;
     setQuery(std::move(q.raw()));
+    // The columns the rows are read by, looked up once per statement.
+    const QSqlRecord columns = record();
+    m_numberColumn = columns.indexOf(QStringLiteral("ARTIKELNUMMER"));
+    m_quantityColumns.clear();
+    for (const char* name :
+         {"LAGERBESTAND", "BESTELLBESTAND", "MAXIMALBESTAND", "BESTELLMENGE", "MINDESTBESTELLMENGE"})
+        m_quantityColumns << columns.indexOf(QLatin1String(name));
 }
 
 QString ProposalListModel::articleNumber(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return record(row).value(QStringLiteral("ARTIKELNUMMER")).toString();
+    return data(index(row, m_numberColumn), Qt::EditRole).toString();
 }
 
 int ProposalListModel::rowOf(const QString& nr) {
@@ -134,12 +141,10 @@ int ProposalListModel::rowOf(const QString& nr) {
 
 double ProposalListModel::quantity(int row) const {
     // The five cells, not the row's whole record.
-    const QSqlRecord columns = record();
-    auto cell = [&](const char* name) {
-        return data(index(row, columns.indexOf(QLatin1String(name))), Qt::EditRole);
-    };
-    return proposalQuantity({cell("LAGERBESTAND"), cell("BESTELLBESTAND"), cell("MAXIMALBESTAND"),
-                             cell("BESTELLMENGE"), cell("MINDESTBESTELLMENGE")});
+    if (m_quantityColumns.size() != 5)
+        return 0;
+    auto cell = [&](int i) { return data(index(row, m_quantityColumns.at(i)), Qt::EditRole); };
+    return proposalQuantity({cell(0), cell(1), cell(2), cell(3), cell(4)});
 }
 
 QVariant ProposalListModel::headerData(int section, Qt::Orientation orientation, int role) const {

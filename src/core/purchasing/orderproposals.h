@@ -71,6 +71,8 @@ private:
     const app::Session& m_session;
     ProposalMode m_mode = ProposalMode::Proposals;
     ProposalSort m_sort = ProposalSort::Lieferant;
+    int m_numberColumn = -1;
+    QList<int> m_quantityColumns;
 };
 
 } // namespace tolvex::purchasing

@@ -300,9 +300,10 @@ QString orderBy(db::Dialect dialect, const QString& sortColumn) {
     const SupplierColumn* c = supplierColumn(sortColumn);
     if (!c || !supplierSortColumns().contains(c->name))
         throw Refused(msgText(msgkey::NameNichtErlaubt).arg(sortColumn), {}, Refused::Severity::Error);
-    const QString expression =
-        c->type == FieldType::Text ? c->name : db::dialect::castToText(dialect, c->name);
-    return QStringLiteral(" ORDER BY ") + db::dialect::upper(dialect, expression);
+    // Text columns sort without regard to case; the number sorts by its value (2 before 10).
+    if (c->type != FieldType::Text)
+        return QStringLiteral(" ORDER BY ") + c->name;
+    return QStringLiteral(" ORDER BY ") + db::dialect::upper(dialect, c->name);
 }
 
 } // namespace

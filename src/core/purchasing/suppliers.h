@@ -99,7 +99,7 @@ enum class SearchMode { Suchen, FilterExakt, FilterTeilstring };
 
 // All suppliers by number and NAME1, as the window opens the list.
 Statement supplierListStatement();
-// All suppliers by the upper-cased text of a sort column (numbers sort as text: 10 before 2).
+// All suppliers by a sort column: texts without regard to case, the number by its value (2 before 10).
 // A column not in supplierSortColumns() is refused.
 Statement sortedSupplierStatement(db::Dialect dialect, const QString& sortColumn);
 // The filter of mode FilterExakt (term converted to the column's type, else refused with the
