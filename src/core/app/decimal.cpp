@@ -125,7 +125,7 @@ QString Decimal::toText(int places) const {
     return negative ? QLatin1Char('-') + s : s;
 }
 
-Decimal Decimal::product(std::initializer_list<Decimal> factors, int places, qint64 divisor) {
+Decimal Decimal::product(std::initializer_list<Decimal> factors, int places, qint64 divisor, Decimal minus) {
     if (factors.size() == 0 || factors.size() > 3 || divisor == 0)
         throw std::invalid_argument("Decimal::product: one to three factors and a divisor other than 0");
     Wide exact = 1;
@@ -139,9 +139,18 @@ Decimal Decimal::product(std::initializer_list<Decimal> factors, int places, qin
     }
     if (places < 0 || places > Places)
         throw std::invalid_argument("Decimal: places out of range");
-    // exact has `scale` decimals; exact / divisor with `places` decimals is one rounded division.
-    const Wide r = divideRounded(exact, Wide(divisor) * powerOf10(scale - places));
+    // exact has `scale` decimals; (exact / divisor - minus) with `places` decimals is one rounded
+    // division of exact - minus * divisor.
+    Wide lessMinus = 0;
+    const Wide m = Wide(minus.m_micros) * Wide(divisor) * powerOf10(scale - Places);
+    if (__builtin_sub_overflow(exact, m, &lessMinus))
+        throw std::overflow_error("Decimal::product: out of range");
+    const Wide r = divideRounded(lessMinus, Wide(divisor) * powerOf10(scale - places));
     return Decimal(toMicros(r, places, places));
+}
+
+Decimal Decimal::product(std::initializer_list<Decimal> factors, int places, qint64 divisor) {
+    return product(factors, places, divisor, Decimal());
 }
 
 std::optional<Decimal> Decimal::quotient(Decimal a, Decimal b, int places) {

@@ -48,8 +48,10 @@ public:
     // without thousands separator: "1234,50", "-0,58", "3".
     QString toText(int places = 2) const;
 
-    // The exact product of the factors divided by `divisor`, rounded once to `places` decimals.
-    // At most three factors; throws std::overflow_error when the exact product does not fit.
+    // The exact product of the factors divided by `divisor`, less `minus`, rounded once to
+    // `places` decimals. At most three factors; throws std::overflow_error when the exact product
+    // does not fit.
+    static Decimal product(std::initializer_list<Decimal> factors, int places, qint64 divisor, Decimal minus);
     static Decimal product(std::initializer_list<Decimal> factors, int places, qint64 divisor = 1);
     // a / b rounded once to `places` decimals; nullopt when b is zero.
     static std::optional<Decimal> quotient(Decimal a, Decimal b, int places);
