@@ -254,6 +254,29 @@ private Q_SLOTS:
         QTEST(journal(A), "journalRows");
     }
 
+    // A count changed on another workstation after the booking read the list is booked as it
+    // stands when the article is locked, not as it was read.
+    void countChangedWhileBooking() {
+        build();
+        count(A, R2, 3);
+        const std::unique_ptr<app::Session> other = m_inst->openSession();
+        BookOptions options;
+        bool changed = false;
+        options.articleHook = [&](const QString&) {
+            if (!changed) {
+                changed = true;
+                QVERIFY(setCount(*other, {A, 1, R2}, 4).ok());
+            }
+        };
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        const Outcome o = book(asker, options);
+        QVERIFY2(o.ok(), qPrintable(o.message + o.detail));
+        QVERIFY(changed);
+        QCOMPARE(rows(A), QStringLiteral("R1=10;R2=4"));
+        QCOMPARE(total(A), 14.0);
+        QCOMPARE(journal(A), QStringList{QStringLiteral("A 1 14 Inventur")});
+    }
+
     // The second booking of the same list books nothing, whatever moved in between.
     void bookTwice() {
         build();

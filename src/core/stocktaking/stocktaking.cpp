@@ -2,6 +2,7 @@
 
 #include "app/confirm.h"
 
+#include "db/dialect.h"
 #include "db/log.h"
 #include "db/query.h"
 #include "locations/locationtext.h"
@@ -12,6 +13,7 @@
 #include <QMap>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace tolvex::stocktaking {
@@ -76,6 +78,20 @@ Outcome failed(const QString& message, const db::DbError& e) {
     return o;
 }
 
+// The rows of the article not booked yet, locked for the rest of the transaction.
+QList<CountRow> lockedCounts(const db::Connection& conn, const QString& artikelnummer) {
+    db::Query q(conn, cat().text(msgkey::InventurListeGeaendert));
+    q.setForwardOnly(true);
+    q.prepare(kSelect + QStringLiteral(" WHERE ARTIKELNUMMER = :P1 AND GEBUCHT IS NULL") +
+              db::dialect::lockRows(conn.dialect()))
+        .bind(QStringLiteral("P1"), artikelnummer)
+        .exec();
+    QList<CountRow> rows;
+    while (q.next())
+        rows << rowFrom(q);
+    return rows;
+}
+
 // The rows of one article as read from the list.
 struct ArticleCounts {
     QString artikelnummer;
@@ -90,11 +106,17 @@ stock::Posting postingOf(const ArticleCounts& counts, const Header& header, cons
     p.artikelnummer = counts.artikelnummer;
     p.writeTotal = false;
     p.articleStep = cat().text(msgkey::InventurFehlerStammdaten);
-    p.underLock = [counts, header, &options, &corrected](const db::Connection&,
-                                                         const stock::LockedArticle& locked,
-                                                         const stock::OwnAnswers&, stock::Posting& p) {
+    // The counts are read again under lock inside the booking transaction: a count changed on
+    // another workstation after the list was read is booked as it stands now, and cannot change
+    // until the article is booked.
+    auto locked_rows = std::make_shared<qsizetype>(0);
+    p.underLock = [counts, header, &options, &corrected,
+                   locked_rows](const db::Connection& conn, const stock::LockedArticle& locked,
+                                const stock::OwnAnswers&, stock::Posting& p) {
         if (options.articleHook)
             options.articleHook(counts.artikelnummer);
+        const QList<CountRow> current = lockedCounts(conn, counts.artikelnummer);
+        *locked_rows = current.size();
         p.changes.clear();
         p.journal.clear();
         p.columns.clear();
@@ -104,7 +126,7 @@ stock::Posting postingOf(const ArticleCounts& counts, const Header& header, cons
         int changed = 0;
         double sum = 0;
         std::set<locations::LocationRef> listed;
-        for (const CountRow& r : counts.rows) {
+        for (const CountRow& r : current) {
             const locations::LocationRef ref{r.lager, r.lagerort};
             listed.insert(ref);
             sum += r.ist;
@@ -143,16 +165,15 @@ stock::Posting postingOf(const ArticleCounts& counts, const Header& header, cons
     };
     // The article's rows are marked booked in the same transaction; when the list changed
     // meanwhile (built anew, booked elsewhere) the article fails and stays as it was.
-    const qsizetype expected = counts.rows.size();
     const QString artikel = counts.artikelnummer;
-    p.alsoWrite = [artikel, expected](const db::Connection& conn) {
+    p.alsoWrite = [artikel, locked_rows, expected = counts.rows.size()](const db::Connection& conn) {
         const QString step = cat().text(msgkey::InventurListeGeaendert);
         db::Query q(conn, step);
         q.prepare(QStringLiteral(
                       "UPDATE Inventur SET GEBUCHT = 'J' WHERE ARTIKELNUMMER = :P1 AND GEBUCHT IS NULL"))
             .bind(QStringLiteral("P1"), artikel)
             .exec();
-        if (q.rowsAffected() != expected)
+        if (*locked_rows != expected || q.rowsAffected() != expected)
             throw db::DbError(step, QString(), db::ErrorKind::Refused);
     };
     return p;
