@@ -113,17 +113,18 @@ FieldType fieldType(const QString& column) {
     if (isPriceColumn(c))
         return FieldType::Price;
     const db::ColumnDef* def = stammdaten().column(c);
-    if (!def)
-        return FieldType::Text;
-    const QString& t = def->type;
-    if (t == QLatin1String("longtext"))
+    switch (def ? def->kind() : db::ColumnDef::Kind::Text) {
+    case db::ColumnDef::Kind::LongText:
         return FieldType::LongText;
-    if (t == QLatin1String("float"))
+    case db::ColumnDef::Kind::Number:
         return FieldType::Number;
-    if (t == QLatin1String("integer") || t == QLatin1String("smallint") || t == QLatin1String("bigint"))
+    case db::ColumnDef::Kind::Integer:
         return FieldType::Integer;
-    if (t == QLatin1String("timestamp") || t == QLatin1String("date"))
+    case db::ColumnDef::Kind::Date:
         return FieldType::Date;
+    case db::ColumnDef::Kind::Text:
+        break;
+    }
     return FieldType::Text;
 }
 

@@ -85,17 +85,18 @@ bool isCustomerColumn(const QString& column) {
 
 FieldType fieldType(const QString& column) {
     const db::ColumnDef* def = kundenTable().column(column.toUpper());
-    if (!def)
-        return FieldType::Text;
-    const QString& t = def->type;
-    if (t == QLatin1String("longtext"))
+    switch (def ? def->kind() : db::ColumnDef::Kind::Text) {
+    case db::ColumnDef::Kind::LongText:
         return FieldType::Memo;
-    if (t == QLatin1String("float"))
+    case db::ColumnDef::Kind::Number:
         return FieldType::Number;
-    if (t == QLatin1String("integer") || t == QLatin1String("smallint") || t == QLatin1String("bigint"))
+    case db::ColumnDef::Kind::Integer:
         return FieldType::Integer;
-    if (t == QLatin1String("date") || t == QLatin1String("timestamp"))
+    case db::ColumnDef::Kind::Date:
         return FieldType::Date;
+    case db::ColumnDef::Kind::Text:
+        break;
+    }
     return FieldType::Text;
 }
 

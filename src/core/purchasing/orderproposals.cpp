@@ -2,6 +2,7 @@
 
 #include "app/numbers.h"
 #include "articles/articlelist.h"
+#include "db/fetchedrows.h"
 #include "db/query.h"
 
 #include <array>
@@ -128,15 +129,7 @@ QString ProposalListModel::articleNumber(int row) const {
 }
 
 int ProposalListModel::rowOf(const QString& nr) {
-    for (int r = 0;; ++r) {
-        while (r >= rowCount()) {
-            if (!canFetchMore())
-                return -1;
-            fetchMore();
-        }
-        if (articleNumber(r) == nr)
-            return r;
-    }
+    return db::findFetchedRow(*this, [&](int r) { return articleNumber(r) == nr; });
 }
 
 double ProposalListModel::quantity(int row) const {
