@@ -220,7 +220,7 @@ void ArtikelSuche::search() {
         m_term->setCurrentText(term);
     }
     if (m_list->rowCount() == 0)
-        inform(this, settings::message(msgkey::ArtikelWertNichtGefunden).arg(term, m_field->currentText()));
+        inform(this, settings::message(msgkey::WertNichtGefunden).arg(term, m_field->currentText()));
 }
 
 void ArtikelSuche::filter() {

@@ -321,7 +321,7 @@ Statement filterStatement(db::Dialect dialect, const MasterFilter& filter) {
 
 QString emptyFilterMessage(const MasterFilter& filter) {
     if (filter.mode == SearchMode::FilterExakt || filter.mode == SearchMode::FilterTeilstring)
-        return cat().text(msgkey::LagerWertNichtGefunden).arg(filter.text, filter.column);
+        return cat().text(msgkey::WertNichtGefunden).arg(filter.text, filter.column);
     return cat().text(msgkey::LagerFilterKeinErgebnis);
 }
 

@@ -346,7 +346,7 @@ Statement supplierFilterStatement(db::Dialect dialect, SearchMode mode, const QS
 
 QString emptyFilterMessage(const QString& column, const QString& term) {
     const SupplierColumn* c = supplierColumn(column);
-    return msgText(msgkey::LagerWertNichtGefunden).arg(term, c ? c->caption : column);
+    return msgText(msgkey::WertNichtGefunden).arg(term, c ? c->caption : column);
 }
 
 Statement articlesOfSupplierStatement(int number, const QString& name1) {

@@ -1038,7 +1038,7 @@ inline constexpr char LagerFilterGesperrte[] = "lager.filter_gesperrte";
 // Filter aktiv
 inline constexpr char LagerFilterAktiv[] = "lager.filter_aktiv";
 // Der Wert \"%1\" wurde in dem Feld %2 nicht gefunden
-inline constexpr char LagerWertNichtGefunden[] = "lager.wert_nicht_gefunden";
+inline constexpr char WertNichtGefunden[] = "lager.wert_nicht_gefunden";
 // Der Filter liefert kein Ergebnis - der Filter wird sofort wieder au...
 inline constexpr char LagerFilterKeinErgebnis[] = "lager.filter_kein_ergebnis";
 // Der Wert \"%1\" konnte nicht entsprechend dem zu durchsuchenden Fel...
@@ -1457,8 +1457,6 @@ inline constexpr char FilterKeinErgebnis[] = "artikel.filter_kein_ergebnis";
 inline constexpr char FilterWertNichtKonvertierbar[] = "artikel.filter_wert_nicht_konvertierbar";
 // Bitte wählen Sie für Filterfeld%1 ein Feld aus der Liste.
 inline constexpr char FilterFeldFehlt[] = "artikel.filter_feld_fehlt";
-// Der Wert \"%1\" wurde in dem Feld %2 nicht gefunden
-inline constexpr char ArtikelWertNichtGefunden[] = "artikel.wert_nicht_gefunden";
 // --zeile „%1“: erwartet \"FELD;OPERATOR;WERT\", ab der zweiten Zeile...
 inline constexpr char CliFilterzeile[] = "cli.filterzeile";
 // Filter gespeichert: %1
@@ -1604,7 +1602,7 @@ inline constexpr KeyName kAll[] = {
     {LagerFilterFreie, "LagerFilterFreie"},
     {LagerFilterGesperrte, "LagerFilterGesperrte"},
     {LagerFilterAktiv, "LagerFilterAktiv"},
-    {LagerWertNichtGefunden, "LagerWertNichtGefunden"},
+    {WertNichtGefunden, "WertNichtGefunden"},
     {LagerFilterKeinErgebnis, "LagerFilterKeinErgebnis"},
     {LagerWertNichtKonvertierbar, "LagerWertNichtKonvertierbar"},
     {LagerSummenBestaende, "LagerSummenBestaende"},
@@ -1814,7 +1812,6 @@ inline constexpr KeyName kAll[] = {
     {FilterKeinErgebnis, "FilterKeinErgebnis"},
     {FilterWertNichtKonvertierbar, "FilterWertNichtKonvertierbar"},
     {FilterFeldFehlt, "FilterFeldFehlt"},
-    {ArtikelWertNichtGefunden, "ArtikelWertNichtGefunden"},
     {CliFilterzeile, "CliFilterzeile"},
     {CliFilterGespeichert, "CliFilterGespeichert"},
     {LieferantNummerFehlt, "LieferantNummerFehlt"},
