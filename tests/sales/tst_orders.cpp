@@ -180,6 +180,8 @@ private Q_SLOTS:
                                       << "ANG3" << false;
         QTest::newRow("quote beside the order") << true << "3"
                                                 << "3" << true;
+        QTest::newRow("order that looks like a quote") << false << "ANG3"
+                                                       << "" << true;
     }
     void typedNumbers() {
         QFETCH(bool, quote);
@@ -200,6 +202,12 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM AUFTRAG WHERE AUFTRAGSNUMMER = :P1 AND KUNDENNUMMER = :P2",
                        {h.stored(), kCustomer}),
                  saved ? 1 : 0);
+        if (saved) {
+            const std::optional<OrderHeader> loaded = loadHeader(session(), h.stored());
+            QVERIFY(loaded);
+            QCOMPARE(loaded->number, typed);
+            QCOMPARE(loaded->stored(), h.stored());
+        }
         QCOMPARE(test::scalar(kunden(), "SELECT LETZTE_AUFTRAGSNUMMER + LETZTE_ANGEBOTSNUMMER FROM AKSystem")
                      .toInt(),
                  200);

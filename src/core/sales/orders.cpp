@@ -434,7 +434,9 @@ std::optional<OrderHeader> loadHeader(const app::Session& session, const QString
     h.kind = q.text(QStringLiteral("INTERNES_KENNZEICHEN")) == QLatin1String("ANGEBOT") ? DocumentKind::Quote
                                                                                         : DocumentKind::Order;
     h.booked = q.text(QStringLiteral("GEBUCHT")).compare(QLatin1String("G"), Qt::CaseInsensitive) == 0;
-    h.number = shownNumber(q.text(QStringLiteral("AUFTRAGSNUMMER")));
+    // Only a quote carries the prefix: an order typed as "ANG1" keeps its number.
+    const QString number = q.text(QStringLiteral("AUFTRAGSNUMMER"));
+    h.number = h.kind == DocumentKind::Quote ? shownNumber(number) : number;
     h.customer = q.text(QStringLiteral("KUNDENNUMMER"));
     h.customerName = q.text(QStringLiteral("KUNDENNAME"));
     h.customerName2 = q.text(QStringLiteral("KUNDENNAME2"));

@@ -31,7 +31,7 @@ enum class DocumentKind { Order, Quote };
 
 // "ANG" + shown number for a quote, else the shown number.
 QString storedNumber(DocumentKind kind, const QString& shown);
-// The stored number without a leading "ANG" (any case).
+// The stored number without a leading "ANG" (any case). loadHeader takes it off quotes only.
 QString shownNumber(const QString& stored);
 
 // The header of an order or quote as the order window shows it (AUFTRAG columns).
