@@ -24,11 +24,17 @@ QString opt(Context& ctx, const char* name) {
     return ctx.options().value(QString::fromLatin1(name));
 }
 
-bool hasModule(Context& ctx) {
-    if (ctx.session().hasCustomerModule())
-        return true;
-    ctx.message(settings::message(msgkey::CliKeinKundenmodul));
-    return false;
+// The customer module and the order right the command needs (changing, or only seeing).
+bool hasModule(Context& ctx, bool changes = true) {
+    if (!ctx.session().hasCustomerModule()) {
+        ctx.message(settings::message(msgkey::CliKeinKundenmodul));
+        return false;
+    }
+    if (changes ? !sales::mayChangeOrders(ctx.session()) : !sales::maySeeOrders(ctx.session())) {
+        ctx.message(settings::message(changes ? msgkey::AuftragKeinRecht : msgkey::AuftragKeinRechtSehen));
+        return false;
+    }
+    return true;
 }
 
 int refused(Context& ctx, const Outcome& o) {
@@ -219,8 +225,9 @@ int runNeu(Context& ctx) {
 }
 
 // The document of `kind` named by `option`: its header, or the exit code after the message.
-int openDocument(Context& ctx, const QString& option, DocumentKind kind, std::optional<OrderHeader>& header) {
-    if (!hasModule(ctx))
+int openDocument(Context& ctx, const QString& option, DocumentKind kind, std::optional<OrderHeader>& header,
+                 bool changes = true) {
+    if (!hasModule(ctx, changes))
         return Failed;
     const QString stored = storedArgument(ctx, option, kind);
     if (stored.isEmpty())
@@ -314,7 +321,8 @@ QString money(const app::Decimal& d) {
 
 int runZeigen(Context& ctx) {
     std::optional<OrderHeader> header;
-    if (const int code = openDocument(ctx, QStringLiteral("auftrag"), kindOf(ctx), header); code != Done)
+    if (const int code = openDocument(ctx, QStringLiteral("auftrag"), kindOf(ctx), header, false);
+        code != Done)
         return code;
     QList<sales::OrderPosition> positions;
     try {

@@ -112,6 +112,29 @@ private Q_SLOTS:
         QCOMPARE(shownNumber("A12"), QStringLiteral("A12"));
     }
 
+    // Only "J" lets the workstation see orders; only "N" withholds changing them.
+    void rights_data() {
+        QTest::addColumn<QVariant>("value"); // both columns; null: NULL
+        QTest::addColumn<bool>("see");
+        QTest::addColumn<bool>("change");
+
+        QTest::newRow("J") << QVariant("J") << true << true;
+        QTest::newRow("N") << QVariant("N") << false << false;
+        QTest::newRow("empty") << QVariant("") << false << true;
+        QTest::newRow("NULL") << QVariant() << false << true;
+    }
+    void rights() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, see);
+        QFETCH(bool, change);
+        const db::Connection& privat = m_session->kundePrivat();
+        const QVariant v = value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : value;
+        test::sql(privat, "UPDATE AKSYSTEMPRV SET R_AUFTRAGOPSEHEN = :P1, R_AUFTRAGAENDERN = :P2", {v, v});
+        QCOMPARE(maySeeOrders(session()), see);
+        QCOMPARE(mayChangeOrders(session()), change);
+        test::sql(privat, "UPDATE AKSYSTEMPRV SET R_AUFTRAGOPSEHEN = 'J', R_AUFTRAGAENDERN = 'J'");
+    }
+
     void drawing_data() {
         QTest::addColumn<bool>("quote");
         QTest::addColumn<QVariant>("counter"); // before; null: empty

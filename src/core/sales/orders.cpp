@@ -367,6 +367,29 @@ NumberDraw drawNumber(const app::Session& session, DocumentKind kind) {
     return draw;
 }
 
+namespace {
+std::optional<app::SettingsRow> orderRightsRow(const app::Session& session) {
+    if (!session.hasCustomerModule())
+        return std::nullopt;
+    try {
+        return app::SettingsRow::load(session.kundePrivat(), QStringLiteral("AKSYSTEMPRV"));
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "order rights not read");
+        return std::nullopt;
+    }
+}
+} // namespace
+
+bool maySeeOrders(const app::Session& session) {
+    const std::optional<app::SettingsRow> row = orderRightsRow(session);
+    return row && row->flag(QStringLiteral("R_AUFTRAGOPSEHEN"));
+}
+
+bool mayChangeOrders(const app::Session& session) {
+    const std::optional<app::SettingsRow> row = orderRightsRow(session);
+    return row && row->text(QStringLiteral("R_AUFTRAGAENDERN")) != QLatin1String("N");
+}
+
 QStringList clerkNames(const app::Session& session) {
     QStringList names;
     for (int i = 1; i <= 10; ++i) {

@@ -117,6 +117,11 @@ NumberDraw drawNumber(const app::Session& session, DocumentKind kind);
 // "SELECT Count(Auftragsnummer) ... WHERE :P1 = Auftragsnummer" > 0 with the stored number.
 bool numberExists(const app::Session& session, const QString& stored);
 
+// The workstation's order rights (AKSYSTEMPRV), read fresh; false when they cannot be read.
+// Seeing orders needs R_AUFTRAGOPSEHEN "J"; changing them is withheld only by R_AUFTRAGAENDERN "N".
+bool maySeeOrders(const app::Session& session);
+bool mayChangeOrders(const app::Session& session);
+
 // The clerk names Sachbearbeiter1..10 that are not empty.
 QStringList clerkNames(const app::Session& session);
 

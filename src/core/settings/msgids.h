@@ -1571,6 +1571,10 @@ inline constexpr char AuftragFehlerPositionen[] = "auftrag.fehler_positionen";
 inline constexpr char AuftragFehlerLoeschen[] = "auftrag.fehler_loeschen";
 // Fehler beim Vergeben der Auftragsnummer
 inline constexpr char AuftragFehlerNummer[] = "auftrag.fehler_nummer";
+// Sie haben nicht das Recht, Aufträge zu bearbeiten
+inline constexpr char AuftragKeinRecht[] = "auftrag.kein_recht";
+// Sie haben nicht das Recht, Aufträge zu sehen
+inline constexpr char AuftragKeinRechtSehen[] = "auftrag.kein_recht_sehen";
 // --position „%1“: erwartet \"ARTIKEL;L | ORT;MENGE;PREIS;RABATT%;nor...
 inline constexpr char CliAuftragPosition[] = "cli.auftrag_position";
 // Die Auftragsnummer wird an diesem Arbeitsplatz vergeben (Kunden-Ein...
@@ -1901,6 +1905,8 @@ inline constexpr KeyName kAll[] = {
     {AuftragFehlerPositionen, "AuftragFehlerPositionen"},
     {AuftragFehlerLoeschen, "AuftragFehlerLoeschen"},
     {AuftragFehlerNummer, "AuftragFehlerNummer"},
+    {AuftragKeinRecht, "AuftragKeinRecht"},
+    {AuftragKeinRechtSehen, "AuftragKeinRechtSehen"},
     {CliAuftragPosition, "CliAuftragPosition"},
     {CliAuftragNummerNichtFrei, "CliAuftragNummerNichtFrei"},
     {CliAuftragSteuer, "CliAuftragSteuer"},
