@@ -31,7 +31,7 @@ enum class DocumentKind { Order, Quote };
 
 // "ANG" + shown number for a quote, else the shown number.
 QString storedNumber(DocumentKind kind, const QString& shown);
-// The stored number without a leading "ANG" (any case).
+// The stored number without a leading "ANG" (any case). loadHeader takes it off quotes only.
 QString shownNumber(const QString& stored);
 
 // The header of an order or quote as the order window shows it (AUFTRAG columns).
@@ -56,6 +56,9 @@ struct OrderHeader {
     QString deliveryTerm, commission, packageSize;                 // LIEFERTERMIN, KOMISSION, PACKMASSE
     customers::TaxMode tax = customers::TaxMode::Added;            // STEUER "0"/"1"/"2"
     QStringList freeFields = QStringList(4, QString());            // FREIFELD1..4
+    // GESAMTNETTO, GESAMTBRUTTO, GESAMTMWST, GESAMTRABATT as loaded (saving writes the totals
+    // it is given, not these).
+    QString storedNet, storedGross, storedVat, storedDiscount;
 
     QString stored() const { return storedNumber(kind, number); }
 };
@@ -97,8 +100,9 @@ struct PositionInput {
 
 struct Outcome {
     bool ok = true;
-    QString message; // the catalogue text shown on refusal or failure
-    QString detail;  // the database's cause, when there is one
+    QString message;        // the catalogue text shown on refusal or failure
+    QString detail;         // the database's cause, when there is one
+    bool cancelled = false; // the user said "No" (ok is false, there is no message)
 };
 
 // Drawing the next number from LETZTE_AUFTRAGSNUMMER / LETZTE_ANGEBOTSNUMMER (empty counter
@@ -113,6 +117,11 @@ NumberDraw drawNumber(const app::Session& session, DocumentKind kind);
 // "SELECT Count(Auftragsnummer) ... WHERE :P1 = Auftragsnummer" > 0 with the stored number.
 bool numberExists(const app::Session& session, const QString& stored);
 
+// The workstation's order rights (AKSYSTEMPRV), read fresh; false when they cannot be read.
+// Seeing orders needs R_AUFTRAGOPSEHEN "J"; changing them is withheld only by R_AUFTRAGAENDERN "N".
+bool maySeeOrders(const app::Session& session);
+bool mayChangeOrders(const app::Session& session);
+
 // The clerk names Sachbearbeiter1..10 that are not empty.
 QStringList clerkNames(const app::Session& session);
 
@@ -124,8 +133,11 @@ OrderHeader newHeader(const app::Session& session, DocumentKind kind, const QStr
 // name lines) into `header`.
 void applyCustomerTerms(const app::Session& session, OrderHeader& header, const QString& customer);
 
-// The header of a stored document; nullopt when there is none.
+// The header of a stored document; nullopt when there is none. Throws db::DbError.
 std::optional<OrderHeader> loadHeader(const app::Session& session, const QString& stored);
+// The saved positions of a document (AuftragsPos under its stored number), by ZAEHLER; the ids
+// are empty. Throws db::DbError.
+QList<OrderPosition> storedPositions(const app::Session& session, const OrderHeader& header);
 
 // The workstation's working table WB_AUFTRAG: the positions of the one open document.
 class OrderWorkTable {
@@ -152,6 +164,7 @@ public:
     void markBooked(qint64 id, bool booked = true);
     void clearBookedMarks();
 
+    // The totals with the rates of AKSystem read fresh. Throws db::DbError.
     customers::OrderTotals totals(customers::TaxMode mode) const;
 
 private:
@@ -187,7 +200,13 @@ Outcome linkConversion(const app::Session& session, const QString& orderNumber, 
 // "S&tornieren" of a document that is not booked: asks (with the open-item variant when the
 // order has one), then deletes open item, positions and header in one transaction. A booked
 // order goes through sales::reverseOrder (orderbooking.h) instead.
+// Refused for a booked order (it must be reversed); "No" gives cancelled. Throws
+// app::QuestionUnanswered when the question stays unanswered.
 Outcome deleteOrder(const app::Session& session, app::Asker& asker, const QString& stored,
                     const QString& customer);
+// The question of "S&tornieren" for this document: delete or reverse, each with its open-item
+// variant when the order has an open item. Throws db::DbError.
+QString deleteQuestion(const app::Session& session, const QString& stored, const QString& customer,
+                       bool booked);
 
 } // namespace tolvex::sales
