@@ -1553,6 +1553,16 @@ inline constexpr char BestellungWertUngueltig[] = "bestellung.wert_ungueltig";
 inline constexpr char BestellungNichtFreigegeben[] = "bestellung.nicht_freigegeben";
 // Fehler beim Buchen der Bestelldaten
 inline constexpr char BestellungFehlerBuchen[] = "bestellung.fehler_buchen";
+// Storno:
+inline constexpr char AuftragStornoDatum[] = "auftragbuchung.storno_datum";
+// Menge:
+inline constexpr char AuftragStornoMenge[] = "auftragbuchung.storno_menge";
+// Der Auftrag %1 ist nicht vorhanden
+inline constexpr char AuftragNichtVorhanden[] = "auftragbuchung.nicht_vorhanden";
+// Der Auftrag %1 ist nicht gebucht - ein nicht gebuchter Auftrag wird...
+inline constexpr char AuftragNichtGebucht[] = "auftragbuchung.nicht_gebucht";
+// Der Auftrag %1 ist nicht gebucht - löschen Sie ihn mit: tolvex-cli ...
+inline constexpr char AuftragCliLoeschen[] = "auftragbuchung.cli_loeschen";
 
 struct KeyName {
     const char* key;
@@ -1862,6 +1872,11 @@ inline constexpr KeyName kAll[] = {
     {BestellungWertUngueltig, "BestellungWertUngueltig"},
     {BestellungNichtFreigegeben, "BestellungNichtFreigegeben"},
     {BestellungFehlerBuchen, "BestellungFehlerBuchen"},
+    {AuftragStornoDatum, "AuftragStornoDatum"},
+    {AuftragStornoMenge, "AuftragStornoMenge"},
+    {AuftragNichtVorhanden, "AuftragNichtVorhanden"},
+    {AuftragNichtGebucht, "AuftragNichtGebucht"},
+    {AuftragCliLoeschen, "AuftragCliLoeschen"},
 };
 
 } // namespace tolvex::msgkey
