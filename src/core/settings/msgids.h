@@ -1587,8 +1587,6 @@ inline constexpr char CliKeinAngebot[] = "cli.kein_angebot";
 inline constexpr char AuftragStornoDatum[] = "auftragbuchung.storno_datum";
 // Menge:
 inline constexpr char AuftragStornoMenge[] = "auftragbuchung.storno_menge";
-// Der Auftrag %1 ist nicht vorhanden
-inline constexpr char AuftragNichtVorhanden[] = "auftragbuchung.nicht_vorhanden";
 // Der Auftrag %1 ist nicht gebucht - ein nicht gebuchter Auftrag wird...
 inline constexpr char AuftragNichtGebucht[] = "auftragbuchung.nicht_gebucht";
 // Der Auftrag %1 ist nicht gebucht - löschen Sie ihn mit: tolvex-cli ...
@@ -1935,7 +1933,6 @@ inline constexpr KeyName kAll[] = {
     {CliKeinAngebot, "CliKeinAngebot"},
     {AuftragStornoDatum, "AuftragStornoDatum"},
     {AuftragStornoMenge, "AuftragStornoMenge"},
-    {AuftragNichtVorhanden, "AuftragNichtVorhanden"},
     {AuftragNichtGebucht, "AuftragNichtGebucht"},
     {AuftragCliLoeschen, "AuftragCliLoeschen"},
     {OffenerPostenNichtMehrVorhanden, "OffenerPostenNichtMehrVorhanden"},
