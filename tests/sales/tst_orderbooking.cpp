@@ -445,9 +445,9 @@ private slots:
         const sales::BookingResult r = sales::bookOrder(*m_s, asker, mine, work);
         QVERIFY(theirResult.has_value());
         QVERIFY2(theirResult->ok(), qPrintable(theirResult->message + theirResult->detail));
-        QVERIFY(!r.ok());
-        if (stored)
-            QCOMPARE(r.message, cat().text(msg::AuftragSchonGebucht));
+        QCOMPARE(r.result, sales::BookingResult::Refused);
+        QCOMPARE(r.message,
+                 cat().text(stored ? msg::AuftragSchonGebucht : msg::AuftragsnummerSchonGespeichert));
         QCOMPARE(total(QStringLiteral("A1")), 7.0);
         QCOMPARE(count(QStringLiteral("Ausgang")), 1);
         QCOMPARE(bookedMark(QStringLiteral("55")), QStringLiteral("G"));

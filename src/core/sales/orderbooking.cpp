@@ -288,6 +288,11 @@ BookingResult bookOrder(app::Session& session, app::Asker& asker, OrderHeader& h
     } catch (const stock::Refusal& r) {
         return failWith(r.result.message, r.result.detail);
     } catch (const db::DbError& e) {
+        // A new order whose number another workstation has saved (or booked) meanwhile.
+        if (header.isNew && e.kind() == db::ErrorKind::UniqueViolation) {
+            work.clearBookedMarks();
+            return refused(cat().text(msg::AuftragsnummerSchonGespeichert));
+        }
         return failWith(e.step() == summary ? QString() : e.step(), e.detail());
     }
 
