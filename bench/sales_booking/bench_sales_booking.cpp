@@ -92,41 +92,73 @@ void bareBook(const app::Session& s, const QString& number) {
     }
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-    QSqlQuery order(db), pos(db), art(db), rows(db), upArt(db), upRow(db), journal(db), mark(prv);
-    order.prepare(
-        QStringLiteral("INSERT INTO AUFTRAG (AUFTRAGSNUMMER, KUNDENNUMMER, DATUM, SACHBEARBEITER, GEBUCHT, "
-                       "BUCHUNGSDATUM, STEUER, GESAMTNETTO, GESAMTBRUTTO, GESAMTMWST, GESAMTRABATT) VALUES "
-                       "(:P1, 'K1', :P2, 'Bench', 'G', :P3, '1', '125,00', '148,75', '23,75', '0,00')"));
+    QSqlQuery pre(db), order(db), delPos(db), pos(db), art(db), rows(db), upArt(db), upRow(db), journal(db),
+        mark(prv);
+    pre.prepare(
+        QStringLiteral("SELECT LAGERORTBESTAND FROM Lagerorte WHERE (ARTIKELNUMMER = :P1) and (LAGER = :P2) "
+                       "and (LAGERORT = :P3)"));
+    order.prepare(QStringLiteral(
+        "INSERT INTO AUFTRAG (AUFTRAGSNUMMER, KUNDENNUMMER, DATUM, SACHBEARBEITER, BEMERKUNG1, BEMERKUNG2, "
+        "BEMERKUNG3, BEMERKUNG4, LIEFERTERMIN, BUCHUNGSDATUM, AUFTRAGSBESTAETIGUNG, ANGEBOTSDATUM, "
+        "RECHNUNGSDATUM, "
+        "AENDERUNGSDATUM, FREIFELD1, FREIFELD2, FREIFELD3, FREIFELD4, STEUER, RABATT, SKONTO, ZAHLUNGSZIEL, "
+        "KOMISSION, PACKMASSE, GEBUCHT, GESAMTNETTO, GESAMTBRUTTO, GESAMTMWST, GESAMTRABATT, SKONTOTAGE, "
+        "KUNDENNAME, KUNDENNAME2, KUNDENNAME3, ZAHLUNGSDATUM, INTERNES_KENNZEICHEN, LIEFERSCHEINDATUM) "
+        "VALUES (:P1, "
+        "'K1', :P2, 'Bench', '', '', '', '', '', :P3, '', '', NULL, '', '', '', '', '', '1', '', '', '', '', "
+        "'', "
+        "'G', '125,00', '148,75', '23,75', '0,00', '', '', '', '', NULL, 'AUFTRAG', '')"));
+    delPos.prepare(
+        QStringLiteral("DELETE FROM AuftragsPos WHERE (Kundennummer = 'K1') and (Auftragsnummer = :P1)"));
     pos.prepare(QStringLiteral(
-        "INSERT INTO AuftragsPos (AUFTRAGSNUMMER, KUNDENNUMMER, ZAEHLER, ARTIKELNUMMER, "
-        "ARTIKELBEZEICHNUNG1, MENGE, PREIS, NETTOSUMME, RABATT, RABATT_BETRAG, MWST_SATZ, LAGER, "
-        "LAGERORT, GEBUCHT) VALUES (:P1, 'K1', :P2, :P3, 'Bench', :P4, :P5, :P6, 0, 0, 19, "
-        ":P7, :P8, 'J')"));
+        "INSERT INTO AuftragsPos (AUFTRAGSNUMMER, KUNDENNUMMER, ZAEHLER, ARTIKELNUMMER, ARTIKELBEZEICHNUNG1, "
+        "ARTIKELBEZEICHNUNG2, ARTIKELBEZEICHNUNG3, MENGE, MENGENEINHEIT, PREIS, NETTOSUMME, RABATT_BETRAG, "
+        "RABATT, "
+        "MWST_SATZ, LAGER, LAGERORT, SERIENCHARGENNUMMER, BEMERKUNG1, BEMERKUNG2, BEMERKUNG3, BEMERKUNG4, "
+        "GEBUCHT, "
+        "VERPACKUNGSEINHEIT) VALUES (:P1, 'K1', :P2, :P3, 'Bench', '', '', :P4, '', :P5, :P6, 0, 0, 19, :P7, "
+        ":P8, "
+        "'', '', '', '', '', 'J', 0)"));
     art.prepare(
-        QStringLiteral("SELECT ARTIKELNUMMER, LAGERBESTAND, VERPACKUNGSEINHEIT_PALETTEN, LETZTER_WA FROM "
-                       "Stammdaten WHERE ARTIKELNUMMER = :P1") +
+        QStringLiteral("SELECT ARTIKELNUMMER, LAGERBESTAND, VERPACKUNGSEINHEIT_PALETTEN, LETZTER_WE, "
+                       "LETZTER_WA, LETZTE_UMB, BESTELLMENGE, EK_EURO, LIEFERANT_NR, LIEFERANT_NAME1, "
+                       "ERFORD_LAGER, ERFORD_LAGERORTTYP FROM Stammdaten WHERE ARTIKELNUMMER = :P1") +
         db::dialect::lockRows(d));
-    rows.prepare(QStringLiteral("SELECT LAGER, LAGERORT, LAGERORTBESTAND, AUSGANGSDATUM FROM Lagerorte WHERE "
-                                "ARTIKELNUMMER = :P1 ORDER BY ARTIKELNUMMER, LAGER, LAGERORT") +
-                 db::dialect::lockRows(d));
+    rows.prepare(
+        QStringLiteral("SELECT * FROM Lagerorte WHERE ARTIKELNUMMER = :P1 ORDER BY ARTIKELNUMMER, LAGER, "
+                       "LAGERORT") +
+        db::dialect::lockRows(d));
     upArt.prepare(
         QStringLiteral("UPDATE Stammdaten SET LAGERBESTAND = :P1, LAGERBESTAND_PALETTEN = :P5, LETZTER_WA = "
                        ":P2 WHERE Artikelnummer = :P3"));
     upRow.prepare(
         QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4, AUSGANGSDATUM = :P5 WHERE (ARTIKELNUMMER "
                        "= :P1) and (LAGER = :P2) and (LAGERORT = :P3)"));
-    journal.prepare(
-        QStringLiteral("INSERT INTO Ausgang (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT, LIEFERMENGE, PALETTEN, "
-                       "LAGER, LAGERORT, AKTGESAMTLAGERBESTAND, SACHBEARBEITER, BEMERKUNG, BEMERKUNG2, "
-                       "BEMERKUNG3, BEMERKUNG4, AUFTRAGSNUMMER, KUNDENNUMMER, PREIS) VALUES (:P1, :P2, :P3, "
-                       ":P4, 0, :P6, :P7, :P8, 'Bench', '', '', '', '', :P14, 'K1', :P16)"));
+    journal.prepare(QStringLiteral(
+        "INSERT INTO Ausgang (ARTIKELNUMMER, LIEFERDATUM, UHRZEIT, LIEFERMENGE, PALETTEN, LAGER, LAGERORT, "
+        "AKTGESAMTLAGERBESTAND, SACHBEARBEITER, BEMERKUNG, BEMERKUNG2, BEMERKUNG3, BEMERKUNG4, BEMERKUNG5, "
+        "BEMERKUNG6, BEMERKUNG7, BEMERKUNG8, BEMERKUNG9, BEMERKUNG10, KUNDENNUMMER, AUFTRAGSNUMMER, PREIS) "
+        "VALUES "
+        "(:P1, :P2, :P3, :P4, 0, :P6, :P7, :P8, 'Bench', '', '', '', '', '', '', '', '', '', '', 'K1', :P14, "
+        ":P16)"));
     mark.prepare(QStringLiteral("UPDATE WB_AUFTRAG SET GEBUCHT = 'J' WHERE ID = :P1"));
 
+    // The negative-stock reads before the transaction.
+    for (const Pos& p : positions) {
+        pre.bindValue(QStringLiteral(":P1"), p.a);
+        pre.bindValue(QStringLiteral(":P2"), p.l);
+        pre.bindValue(QStringLiteral(":P3"), p.o);
+        must(pre, pre.exec());
+        pre.next();
+        pre.finish();
+    }
     db.transaction();
     order.bindValue(QStringLiteral(":P1"), number);
     order.bindValue(QStringLiteral(":P2"), today);
     order.bindValue(QStringLiteral(":P3"), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
     must(order, order.exec());
+    delPos.bindValue(QStringLiteral(":P1"), number);
+    must(delPos, delPos.exec());
     for (const Pos& p : positions) {
         pos.bindValue(QStringLiteral(":P1"), number);
         pos.bindValue(QStringLiteral(":P2"), p.zaehler);
@@ -148,8 +180,9 @@ void bareBook(const app::Session& s, const QString& number) {
         must(rows, rows.exec());
         double stock = 0;
         while (rows.next())
-            if (rows.value(0).toInt() == p.l && rows.value(1).toString() == p.o)
-                stock = rows.value(2).toDouble();
+            if (rows.value(QStringLiteral("LAGER")).toInt() == p.l &&
+                rows.value(QStringLiteral("LAGERORT")).toString() == p.o)
+                stock = rows.value(QStringLiteral("LAGERORTBESTAND")).toDouble();
         upArt.bindValue(QStringLiteral(":P1"), total);
         upArt.bindValue(QStringLiteral(":P5"), 0);
         upArt.bindValue(QStringLiteral(":P2"), today);

@@ -362,23 +362,31 @@ private slots:
     // A failing position rolls back the positions booked before it; nothing is booked, the order
     // stays unbooked and the marks are cleared. A location going below 0 is asked about first.
     void failureBooksNothing_data() {
+        QTest::addColumn<QString>("article"); // article of the second position
         QTest::addColumn<QString>("second");  // location of the second position
         QTest::addColumn<QString>("answers"); // "J" Yes, "N" No
         QTest::addColumn<QString>("error");
         QTest::addColumn<bool>("booked");
         QTest::newRow("no location row")
+            << "A2"
             << "R9"
             << "J"
             << cat().text(msgkey::ListePrefixArtikel) + QStringLiteral("A2\r") +
                    cat().text(msgkey::ListePrefixLagerort) + QStringLiteral("1/R9\r") +
                    cat().text(msg::KeinBestandAmLagerort)
             << false;
-        QTest::newRow("below 0 answered No") << "R2"
+        QTest::newRow("no article") << "A9"
+                                    << "R2"
+                                    << "J" << cat().text(msg::ArtikelnummerNichtGefunden) << false;
+        QTest::newRow("below 0 answered No") << "A2"
+                                             << "R2"
                                              << "JN" << QString() << false;
-        QTest::newRow("below 0 answered Yes") << "R2"
+        QTest::newRow("below 0 answered Yes") << "A2"
+                                              << "R2"
                                               << "JJ" << QString() << true;
     }
     void failureBooksNothing() {
+        QFETCH(QString, article);
         QFETCH(QString, second);
         QFETCH(QString, answers);
         QFETCH(QString, error);
@@ -390,8 +398,8 @@ private slots:
         addRow(QStringLiteral("A1"), 1, QStringLiteral("R1"), 10);
         addRow(QStringLiteral("A2"), 1, QStringLiteral("R2"), 2);
         addRow(QStringLiteral("A3"), 1, QStringLiteral("R3"), 10);
-        sales::OrderHeader h =
-            order(QStringLiteral("77"), {{"A1", 1, "R1", 1}, {"A2", 1, second, 4}, {"A3", 1, "R3", 1}}, true);
+        sales::OrderHeader h = order(QStringLiteral("77"),
+                                     {{"A1", 1, "R1", 1}, {article, 1, second, 4}, {"A3", 1, "R3", 1}}, true);
         sales::OrderWorkTable work(*m_s);
         QList<app::Answer> script;
         for (const QChar c : answers)
@@ -399,6 +407,9 @@ private slots:
         test::ScriptedAsker asker(script);
         const QStringList before = snapshot();
         const sales::BookingResult r = sales::bookOrder(*m_s, asker, h, work);
+        if (answers.size() > 1)
+            QCOMPARE(asker.asked.value(1), cat().text(msg::LagerortbestandUnterNull) +
+                                               QStringLiteral("\rA2,Artikel A2,zwei\r1,R2"));
         if (booked) {
             QVERIFY2(r.ok(), qPrintable(r.message + r.detail));
             QCOMPARE(rowStock(QStringLiteral("A2"), QStringLiteral("R2")).toDouble(), -2.0);

@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "articles/articlerecord.h"
 #include "db/dialect.h"
+#include "db/log.h"
 #include "db/query.h"
 #include "locations/stockrule.h"
 #include "settings/messages.h"
@@ -90,63 +91,86 @@ stock::Remarks remarksOf(const OrderHeader& header, const OrderPosition& p) {
 }
 
 // The question of a location going below 0, naming article, descriptions and location.
-QString negativeQuestion(const OrderPosition& p, const articles::ArticleSummary& a) {
-    return cat().text(msg::LagerortbestandUnterNull) + QStringLiteral("\r") + p.article + QLatin1Char(',') +
-           a.bezeichnung1 + QLatin1Char(',') + a.bezeichnung2 + QStringLiteral("\r") +
-           QString::number(p.warehouse) + QLatin1Char(',') + p.location;
+QString negativeQuestion(const db::Connection& conn, const QString& article, int warehouse,
+                         const QString& location) {
+    db::Query q(conn, cat().text(msg::AuftragBuchenFehler));
+    q
+        .prepare(QStringLiteral(
+            "SELECT ARTIKELBEZEICHNUNG1, ARTIKELBEZEICHNUNG2 FROM Stammdaten WHERE ARTIKELNUMMER = :P1"))
+        .bind(QStringLiteral("P1"), article)
+        .exec();
+    const bool found = q.next();
+    return cat().text(msg::LagerortbestandUnterNull) + QStringLiteral("\r") + article + QLatin1Char(',') +
+           (found ? q.text(QStringLiteral("ARTIKELBEZEICHNUNG1")) : QString()) + QLatin1Char(',') +
+           (found ? q.text(QStringLiteral("ARTIKELBEZEICHNUNG2")) : QString()) + QStringLiteral("\r") +
+           QString::number(warehouse) + QLatin1Char(',') + location;
 }
 
 // What is settled before the transaction: per position the stock its row gives to the positions
-// before it, the question of its location going below 0, and the answers given.
+// before it, and the answers to the questions of locations going below 0.
 struct Plan {
     QList<double> before;
-    QStringList questions;
     stock::OwnAnswers own;
 };
 
-// Every article must exist, and a location going below 0 is asked about (counting the positions
-// before it at the same location). Throws PositionFailed or app::QuestionUnanswered.
-Plan planBooking(const app::Session& session, app::Asker& asker, const QList<OrderPosition>& positions) {
-    const db::Connection& conn = session.kundeLager();
+// A location going below 0 is asked about before the transaction (counting the positions before
+// it at the same location). A missing row or article is left to the transaction, which refuses
+// it under the locks. Throws PositionFailed ("No") or app::QuestionUnanswered.
+Plan planBooking(const db::Connection& conn, app::Asker& asker, const QList<OrderPosition>& positions) {
     Plan plan;
-    QHash<QString, articles::ArticleSummary> seen;
     QHash<locations::LocationKey, double> taken;
+    db::Query q(conn, cat().text(msg::AuftragBuchenFehler));
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT LAGERORTBESTAND FROM Lagerorte WHERE (ARTIKELNUMMER = :P1) and (LAGER = :P2) "
+                       "and (LAGERORT = :P3)"));
     for (qsizetype i = 0; i < positions.size(); ++i) {
         const OrderPosition& p = positions.at(i);
-        if (!seen.contains(p.article)) {
-            const std::optional<articles::ArticleSummary> a = articles::readArticle(conn, p.article);
-            if (!a)
-                throw PositionFailed{cat().text(msg::ArtikelnummerNichtGefunden)};
-            seen.insert(p.article, *a);
-        }
         const locations::LocationKey key{p.article, p.warehouse, p.location};
         const double before = taken.value(key);
         taken[key] = before + p.quantity;
         plan.before << before;
-        plan.questions << negativeQuestion(p, seen.value(p.article));
 
-        std::optional<double> rowStock;
-        for (const locations::LocationRow& r : locations::articleLocations(conn, p.article))
-            if (r.key == key)
-                rowStock = r.bestand;
-        if (!rowStock || app::roundQuantity(*rowStock - before - p.quantity) >= 0)
+        q.bind(QStringLiteral("P1"), p.article)
+            .bind(QStringLiteral("P2"), p.warehouse)
+            .bind(QStringLiteral("P3"), p.location)
+            .exec();
+        const bool found = q.next();
+        const double rowStock = found ? q.number(QStringLiteral("LAGERORTBESTAND")) : 0;
+        q.raw().finish();
+        if (!found || app::roundQuantity(rowStock - before - p.quantity) >= 0)
             continue;
-        switch (asker.ask(app::Question{plan.questions.last(), {}})) {
+        const QString question = negativeQuestion(conn, p.article, p.warehouse, p.location);
+        switch (asker.ask(app::Question{question, {}})) {
         case app::Answer::Yes:
             plan.own.insert(kNegative + int(i), true);
             break;
         case app::Answer::No:
             throw PositionFailed{};
         case app::Answer::Unanswered:
-            throw app::QuestionUnanswered{plan.questions.last()};
+            throw app::QuestionUnanswered{question};
         }
     }
     return plan;
 }
 
+// The marks of the working table lie outside the warehouse transaction: a failure to write them
+// (the workstation's other program holding the rows) is logged and changes nothing of the
+// booking's outcome; the stored positions carry their marks anyway.
+void writeMarks(OrderWorkTable& work, const QList<OrderPosition>& positions, bool booked) {
+    try {
+        if (!booked)
+            work.clearBookedMarks();
+        for (const OrderPosition& p : positions)
+            work.markBooked(p.id, true);
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "order booking: marks of the working table not written");
+    }
+}
+
 // One position as a goods issue of the customer.
 stock::Posting issuePosting(const app::Session& session, const OrderHeader& header, const OrderPosition& p,
-                            int index, double before, const QString& question, const QDate& today) {
+                            int index, double before, const QDate& today) {
     const QString stored = header.stored();
     stock::Posting posting;
     posting.artikelnummer = p.article;
@@ -195,7 +219,7 @@ stock::Posting issuePosting(const app::Session& session, const OrderHeader& head
     const QString article = p.article;
     const int warehouse = p.warehouse;
     const QString location = p.location;
-    posting.underLock = [=](const db::Connection&, const stock::LockedArticle& locked,
+    posting.underLock = [=](const db::Connection& c, const stock::LockedArticle& locked,
                             const stock::OwnAnswers& own, stock::Posting&) {
         const locations::LocationRow* r = locked.row(ref);
         if (!r)
@@ -204,7 +228,8 @@ stock::Posting issuePosting(const app::Session& session, const OrderHeader& head
         if (app::roundQuantity(r->bestand - before - menge) < 0) {
             const int id = kNegative + index;
             if (!own.contains(id))
-                throw stock::AskAgain{id, app::Question{question, {}}};
+                throw stock::AskAgain{id,
+                                      app::Question{negativeQuestion(c, article, warehouse, location), {}}};
             if (!own.value(id))
                 throw PositionFailed{};
         }
@@ -247,7 +272,7 @@ BookingResult bookOrder(app::Session& session, app::Asker& asker, OrderHeader& h
     const QDate today = QDate::currentDate();
     const QString summary = cat().text(msg::AuftragBuchenFehler);
     auto failWith = [&](const QString& specific, const QString& detail) {
-        work.clearBookedMarks();
+        writeMarks(work, {}, false);
         if (!specific.isEmpty())
             asker.error(specific);
         return failed(summary, detail);
@@ -263,11 +288,10 @@ BookingResult bookOrder(app::Session& session, app::Asker& asker, OrderHeader& h
     const customers::OrderTotals totals = work.totals(header.tax);
 
     try {
-        const Plan plan = planBooking(session, asker, positions);
+        const Plan plan = planBooking(session.kundeLager(), asker, positions);
         QList<stock::Posting> postings;
         for (qsizetype i = 0; i < positions.size(); ++i)
-            postings << issuePosting(session, header, positions.at(i), int(i), plan.before.at(i),
-                                     plan.questions.at(i), today);
+            postings << issuePosting(session, header, positions.at(i), int(i), plan.before.at(i), today);
 
         stock::PostOptions options;
         options.first = [&](const db::Connection& conn) {
@@ -281,7 +305,7 @@ BookingResult bookOrder(app::Session& session, app::Asker& asker, OrderHeader& h
                              &session.changes());
         ledger.post(asker, postings, options, plan.own);
     } catch (const OrderRefused& r) {
-        work.clearBookedMarks();
+        // Booked by another workstation: its marks stay.
         return refused(r.message);
     } catch (const PositionFailed& f) {
         return failWith(f.message, {});
@@ -289,16 +313,17 @@ BookingResult bookOrder(app::Session& session, app::Asker& asker, OrderHeader& h
         return failWith(r.result.message, r.result.detail);
     } catch (const db::DbError& e) {
         // A new order whose number another workstation has saved (or booked) meanwhile.
-        if (header.isNew && e.kind() == db::ErrorKind::UniqueViolation) {
-            work.clearBookedMarks();
+        if (header.isNew && e.kind() == db::ErrorKind::UniqueViolation)
             return refused(cat().text(msg::AuftragsnummerSchonGespeichert));
-        }
+        // An article that is not there (any more).
+        const QString missing = cat().text(msg::ArtikelnummerNichtGefunden);
+        if (e.kind() == db::ErrorKind::NoRow && e.databaseText() == missing)
+            return failWith(missing, e.detail());
         return failWith(e.step() == summary ? QString() : e.step(), e.detail());
     }
 
     // Committed: the marks in the working table (outside the warehouse transaction).
-    for (const OrderPosition& p : positions)
-        work.markBooked(p.id, true);
+    writeMarks(work, positions, true);
     header.booked = true;
     header.isNew = false;
     header.bookingDate = booked.bookingDate;
