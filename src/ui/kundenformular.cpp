@@ -1,6 +1,7 @@
 #include "kundenformular.h"
 
 #include "articles/gridsearch.h"
+#include "auftraegeseite.h"
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "journalgrid.h"
@@ -199,6 +200,7 @@ KundenFormular::KundenFormular(app::Session& session, QWidget* parent)
     sortieren(QStringLiteral("KDNR"));
     applyMode();
     showFilterState(false);
+    addOrdersTab(*this, session);
 }
 
 KundenFormular::~KundenFormular() {

@@ -1553,6 +1553,8 @@ inline constexpr char BestellungWertUngueltig[] = "bestellung.wert_ungueltig";
 inline constexpr char BestellungNichtFreigegeben[] = "bestellung.nicht_freigegeben";
 // Fehler beim Buchen der Bestelldaten
 inline constexpr char BestellungFehlerBuchen[] = "bestellung.fehler_buchen";
+// Möchten Sie einen Auftrag oder ein Angebot erstellen
+inline constexpr char AuftragOderAngebot[] = "auftrag.auftrag_oder_angebot";
 
 struct KeyName {
     const char* key;
@@ -1862,6 +1864,7 @@ inline constexpr KeyName kAll[] = {
     {BestellungWertUngueltig, "BestellungWertUngueltig"},
     {BestellungNichtFreigegeben, "BestellungNichtFreigegeben"},
     {BestellungFehlerBuchen, "BestellungFehlerBuchen"},
+    {AuftragOderAngebot, "AuftragOderAngebot"},
 };
 
 } // namespace tolvex::msgkey
