@@ -138,10 +138,8 @@ AuftraegeSeite::AuftraegeSeite(app::Session& session, KundenFormular& kunden, QW
             // The shown columns of the list, in the grid's order.
             m_field->clear();
             m_field->addItem(kAlleFelder);
-            const QHeaderView* header = m_grid->horizontalHeader();
-            for (int v = 0; v < header->count(); ++v)
-                if (!header->isSectionHidden(header->logicalIndex(v)))
-                    m_field->addItem(m_list->record().fieldName(header->logicalIndex(v)).toUpper());
+            for (int column : shownColumns(m_grid))
+                m_field->addItem(m_list->record().fieldName(column).toUpper());
             m_term->setFocus();
         }
     });
@@ -241,20 +239,11 @@ void AuftraegeSeite::suchen() {
     const QString term = m_term->currentText();
     if (term.isEmpty())
         return;
-    m_history.moveToTop(term);
-    {
-        const QSignalBlocker block(m_term);
-        m_term->clear();
-        m_term->addItems(m_history.terms());
-        m_term->setCurrentText(term);
-    }
+    takeSearchTerm(m_term, m_history);
     articles::GridSearch s;
     s.term = term;
     s.restart = m_newSearch;
-    const QHeaderView* header = m_grid->horizontalHeader();
-    for (int v = 0; v < header->count(); ++v)
-        if (!header->isSectionHidden(header->logicalIndex(v)))
-            s.fields << header->logicalIndex(v);
+    s.fields = shownColumns(m_grid);
     s.field = m_field->currentText() == kAlleFelder ? -1 : m_list->record().indexOf(m_field->currentText());
     m_newSearch = !stepGridSearch(m_grid, m_suchen, s);
 }

@@ -91,23 +91,6 @@ const char* const kCaptions[ColumnCount] = {"Pos.",
 
 const QStringList kTaxChoices = {QStringLiteral("inkl."), QStringLiteral("zzgl."), QStringLiteral("ohne")};
 
-QString fieldText(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    return {};
-}
-
-void setFieldText(QWidget* w, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        e->setText(text);
-        e->setCursorPosition(0);
-    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        c->setCurrentText(text);
-    }
-}
-
 QString cat(int id) {
     return settings::message(id);
 }

@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "app/systemsettings.h"
 #include "db/log.h"
+#include "db/modelrows.h"
 #include "db/query.h"
 #include "orders.h"
 #include "reports/sessionreports.h"
@@ -149,17 +150,8 @@ bool OrderListModel::isBooked(int row) const {
 }
 
 int OrderListModel::rowOf(const QString& stored, const QString& customerNumber) {
-    for (int r = 0;; ++r) {
-        if (r >= rowCount()) {
-            if (!canFetchMore())
-                return -1;
-            fetchMore();
-            if (r >= rowCount())
-                return -1;
-        }
-        if (storedNumber(r) == stored && customer(r) == customerNumber)
-            return r;
-    }
+    return db::findRow(*this,
+                       [&](int r) { return storedNumber(r) == stored && customer(r) == customerNumber; });
 }
 
 QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
