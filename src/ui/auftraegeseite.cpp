@@ -57,7 +57,7 @@ AuftraegeSeite::AuftraegeSeite(app::Session& session, KundenFormular& kunden, QW
     m_filterLabel->hide();
     m_searchToggle = new QToolButton(this);
     m_searchToggle->setObjectName(QStringLiteral("SpeedBtnAuftragSuchen"));
-    m_searchToggle->setText(QStringLiteral("Such&funktion"));
+    m_searchToggle->setText(QStringLiteral("S&uchfunktion"));
     m_searchToggle->setCheckable(true);
     m_searchToggle->setToolTip(QStringLiteral("Auftrags-Suchfunktion aktivieren/deaktivieren"));
     bar->addWidget(m_filter);
@@ -377,9 +377,7 @@ void AuftraegeSeite::stornieren() {
     GuiAsker asker(this);
     try {
         if (m_list->isBooked(row)) {
-            const bool item = sales::openItemCount(m_session, stored, customer) > 0;
-            if (!askYesNo(this, cat(item ? msg::AuftragMitOffenemPostenWirklichStornieren
-                                         : msg::AuftragStornieren)))
+            if (!askYesNo(this, sales::deleteQuestion(m_session, stored, customer, true)))
                 return;
             const sales::BookingResult r = sales::reverseOrder(m_session, asker, stored, customer);
             if (r.result == sales::BookingResult::Failed)

@@ -211,8 +211,8 @@ AuftragsFormular::AuftragsFormular(app::Session& session, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControlAuftrag"));
-    m_pages->addTab(buildPage1(), QStringLiteral("Auftragsdaten Seite &1"));
-    m_pages->addTab(buildPage2(), QStringLiteral("Auftragsdaten Seite &2"));
+    m_pages->addTab(buildPage1(), QStringLiteral("Auftragsdaten Seite 1"));
+    m_pages->addTab(buildPage2(), QStringLiteral("Auftragsdaten Seite 2"));
     layout->addWidget(m_pages);
     layout->addWidget(buildPositions(), 1);
 
@@ -282,7 +282,7 @@ QWidget* AuftragsFormular::buildPage1() {
     auto* page = new QWidget;
     QGridLayout* g = scrolledGrid(page);
     m_number = addText(QStringLiteral("AUFTRAGSNUMMER"), 27);
-    m_numberLabel = addPair(g, 0, 0, QStringLiteral("Auftrags&nummer:"), m_number);
+    m_numberLabel = addPair(g, 0, 0, QStringLiteral("Auftragsnummer:"), m_number);
     m_date = new QDateEdit;
     m_date->setObjectName(QStringLiteral("DateAuftragDatum"));
     m_date->setCalendarPopup(true);
@@ -325,7 +325,7 @@ QWidget* AuftragsFormular::buildPage1() {
     created->setReadOnly(true);
     addPair(g, 3, 2, QStringLiteral("Erstellung:"), created);
     addPair(g, 4, 2, QStringLiteral("An&gebot:"), addText(QStringLiteral("ANGEBOTSDATUM"), 20));
-    addPair(g, 5, 2, QStringLiteral("Auftrags&best.:"), addText(QStringLiteral("AUFTRAGSBESTAETIGUNG"), 20));
+    addPair(g, 5, 2, QStringLiteral("Auftragsbes&t.:"), addText(QStringLiteral("AUFTRAGSBESTAETIGUNG"), 20));
     addPair(g, 6, 4, QStringLiteral("&Rechnung:"), addText(QStringLiteral("RECHNUNGSDATUM"), 20));
     addPair(g, 5, 4, QStringLiteral("&Lieferschein:"), addText(QStringLiteral("LIEFERSCHEINDATUM"), 20));
     QLineEdit* related = addText(QStringLiteral("ZUGEHOERIG_AUFTRAG_ANGEBOT"), 30);
@@ -341,7 +341,7 @@ QWidget* AuftragsFormular::buildPage1() {
 QWidget* AuftragsFormular::buildPage2() {
     auto* page = new QWidget;
     QGridLayout* g = scrolledGrid(page);
-    addPair(g, 0, 0, QStringLiteral("Ra&batt %:"), addText(QStringLiteral("RABATT"), 20));
+    addPair(g, 0, 0, QStringLiteral("&Rabatt %:"), addText(QStringLiteral("RABATT"), 20));
     addPair(g, 1, 0, QStringLiteral("S&konto %:"), addText(QStringLiteral("SKONTO"), 20));
     addPair(g, 2, 0, QStringLiteral("Skonto &Tage:"), addText(QStringLiteral("SKONTOTAGE"), 20));
     addPair(g, 3, 0, QStringLiteral("&Zahlbar in x Tagen:"), addText(QStringLiteral("ZAHLUNGSZIEL"), 20));
@@ -562,8 +562,8 @@ void AuftragsFormular::applyMode() {
     const bool quote = m_header.kind == sales::DocumentKind::Quote;
     const bool editing = !m_header.booked;
     m_numberLabel->setText(
-        quote ? (m_header.isNew ? QStringLiteral("Angebots&nummer:") : QStringLiteral("Angebotss&nummer:"))
-              : QStringLiteral("Auftrags&nummer:"));
+        quote ? (m_header.isNew ? QStringLiteral("Angebotsnummer:") : QStringLiteral("Angebotssnummer:"))
+              : QStringLiteral("Auftragsnummer:"));
     m_relatedLabel->setText(quote ? QStringLiteral("Auftragsnummer") : QStringLiteral("Angebotsnummer"));
     const bool numberEditable = m_header.isNew && m_settings.numberEditable;
     m_number->setReadOnly(!numberEditable);

@@ -104,7 +104,7 @@ private Q_SLOTS:
         tab->onOrderWindow = [&](ui::AuftragsFormular& w) {
             QTimer::singleShot(0, [&] {
                 QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Auftragsbearbeitung"));
-                QCOMPARE(w.numberLabel()->text(), QStringLiteral("Auftrags&nummer:"));
+                QCOMPARE(w.numberLabel()->text(), QStringLiteral("Auftragsnummer:"));
                 QVERIFY(w.customerBox()->isEnabled());
                 QCOMPARE(w.customerBox()->currentData().toString(), QStringLiteral("1"));
                 QCOMPARE(w.reportBox()->count(), 4);
@@ -164,8 +164,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bookable");
         QTest::addColumn<bool>("editing");
         QTest::newRow("booked order")
-            << QStringLiteral("50") << QStringLiteral("Auftrags&nummer:") << 13 << false << false;
-        QTest::newRow("quote") << QStringLiteral("ANG7") << QStringLiteral("Angebotss&nummer:") << 4 << false
+            << QStringLiteral("50") << QStringLiteral("Auftragsnummer:") << 13 << false << false;
+        QTest::newRow("quote") << QStringLiteral("ANG7") << QStringLiteral("Angebotssnummer:") << 4 << false
                                << true;
     }
     void storedDocumentState() {
