@@ -1585,6 +1585,30 @@ inline constexpr char CliAuftragGeloescht[] = "cli.auftrag_geloescht";
 inline constexpr char CliKeinAngebot[] = "cli.kein_angebot";
 // Möchten Sie einen Auftrag oder ein Angebot erstellen
 inline constexpr char AuftragOderAngebot[] = "auftrag.auftrag_oder_angebot";
+// Storno:
+inline constexpr char AuftragStornoDatum[] = "auftragbuchung.storno_datum";
+// Menge:
+inline constexpr char AuftragStornoMenge[] = "auftragbuchung.storno_menge";
+// Der Auftrag %1 ist nicht gebucht - ein nicht gebuchter Auftrag wird...
+inline constexpr char AuftragNichtGebucht[] = "auftragbuchung.nicht_gebucht";
+// Der Auftrag %1 ist nicht gebucht - löschen Sie ihn mit: tolvex-cli ...
+inline constexpr char AuftragCliLoeschen[] = "auftragbuchung.cli_loeschen";
+// Der offene Posten des Auftrags %1 ist nicht mehr vorhanden.
+inline constexpr char OffenerPostenNichtMehrVorhanden[] = "op.nicht_mehr_vorhanden";
+// Der Wert „%1“ im Feld %2 des offenen Postens ist keine Zahl.
+inline constexpr char OffenerPostenBetragKeineZahl[] = "op.betrag_keine_zahl";
+// Sie haben nicht das Recht, Offene Posten zu bearbeiten.
+inline constexpr char OffenePostenKeinRecht[] = "op.kein_recht";
+// Sie haben nicht das Recht, die Offenen Posten zu sehen.
+inline constexpr char OffenePostenNichtSichtbar[] = "op.nicht_sichtbar";
+// Zum Auftrag %1 gibt es keinen offenen Posten.
+inline constexpr char CliOffenerPostenFehlt[] = "cli.op_kein_posten";
+// Teilzahlung gebucht: gezahlt %1, offen %2
+inline constexpr char CliOffenerPostenTeilzahlung[] = "cli.op_teilzahlung";
+// Offener Posten ausgeglichen: gezahlt %1
+inline constexpr char CliOffenerPostenAusgeglichen[] = "cli.op_ausgeglichen";
+// Mahnstufe: %1
+inline constexpr char CliOffenerPostenMahnstufe[] = "cli.op_mahnstufe";
 
 struct KeyName {
     const char* key;
@@ -1910,6 +1934,18 @@ inline constexpr KeyName kAll[] = {
     {CliAuftragGeloescht, "CliAuftragGeloescht"},
     {CliKeinAngebot, "CliKeinAngebot"},
     {AuftragOderAngebot, "AuftragOderAngebot"},
+    {AuftragStornoDatum, "AuftragStornoDatum"},
+    {AuftragStornoMenge, "AuftragStornoMenge"},
+    {AuftragNichtGebucht, "AuftragNichtGebucht"},
+    {AuftragCliLoeschen, "AuftragCliLoeschen"},
+    {OffenerPostenNichtMehrVorhanden, "OffenerPostenNichtMehrVorhanden"},
+    {OffenerPostenBetragKeineZahl, "OffenerPostenBetragKeineZahl"},
+    {OffenePostenKeinRecht, "OffenePostenKeinRecht"},
+    {OffenePostenNichtSichtbar, "OffenePostenNichtSichtbar"},
+    {CliOffenerPostenFehlt, "CliOffenerPostenFehlt"},
+    {CliOffenerPostenTeilzahlung, "CliOffenerPostenTeilzahlung"},
+    {CliOffenerPostenAusgeglichen, "CliOffenerPostenAusgeglichen"},
+    {CliOffenerPostenMahnstufe, "CliOffenerPostenMahnstufe"},
 };
 
 } // namespace tolvex::msgkey
