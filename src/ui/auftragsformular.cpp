@@ -740,17 +740,6 @@ void AuftragsFormular::alleLoeschen() {
 // ---------------------------------------------------------------------------------------------
 // Booking, printing, totals, saving
 
-void AuftragsFormular::focusNumericHeaderField() {
-    for (const char* column : {"RABATT", "SKONTO"}) {
-        const QString text = fieldText(m_fields.value(QLatin1String(column))).trimmed();
-        if (!text.isEmpty() && !app::Decimal::parseGerman(text)) {
-            m_pages->setCurrentIndex(1);
-            m_fields.value(QLatin1String(column))->setFocus();
-            return;
-        }
-    }
-}
-
 void AuftragsFormular::buchen() {
     collectHeader();
     GuiAsker asker(this);
@@ -766,10 +755,17 @@ void AuftragsFormular::buchen() {
             inform(this, r.message);
         break;
     case sales::BookingResult::Refused:
-        if (r.message == cat(msg::FeldNumerischOderLeer))
-            focusNumericHeaderField();
-        if (!r.message.isEmpty())
+        if (r.field != sales::BookingResult::Field::None) {
+            // "Rabatt %:" or "Skonto %:" is neither empty nor a number.
+            m_pages->setCurrentIndex(1);
+            m_fields
+                .value(r.field == sales::BookingResult::Field::Discount ? QStringLiteral("RABATT")
+                                                                        : QStringLiteral("SKONTO"))
+                ->setFocus();
             showError(this, r.message);
+        } else if (!r.message.isEmpty()) {
+            inform(this, r.message);
+        }
         break;
     case sales::BookingResult::Failed:
         showError(this, r.message, r.detail);

@@ -107,7 +107,6 @@ private:
     std::optional<qint64> markedPosition() const;
     bool editPosition(const sales::OrderPosition* position);
     void showOutcome(const sales::Outcome& outcome);
-    void focusNumericHeaderField();
 
     app::Session& m_session;
     sales::OrderWorkTable m_work;

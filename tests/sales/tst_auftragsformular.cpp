@@ -218,6 +218,51 @@ private Q_SLOTS:
                      settings::displayText(settings::message(msg::AuftragGebuchtKeinLoeschen)));
     }
 
+    void bookingSwitchesTheWindow() {
+        ui::KundenFormular k(*m_session);
+        k.show();
+        ui::AuftraegeSeite* tab = ordersTab(k);
+        test::BoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Yes}); // "Auftrag", then "buchen"
+        QString number;
+        bool cancelBefore = false, cancelAfter = true, insertAfter = true, bookAfter = true;
+        int reportsAfter = 0;
+        QVariant background;
+        QString bookingDate;
+        tab->onOrderWindow = [&](ui::AuftragsFormular& w) {
+            QTimer::singleShot(0, [&] {
+                number = qobject_cast<QLineEdit*>(w.field(QStringLiteral("AUFTRAGSNUMMER")))->text();
+                onPositionDialog(QStringLiteral("1001"), QStringLiteral("1"), QStringLiteral("7,90"));
+                w.insertAction()->trigger();
+                cancelBefore = w.cancelButton()->isEnabled();
+                w.buchen();
+                cancelAfter = w.cancelButton()->isEnabled();
+                insertAfter = w.insertAction()->isVisible();
+                bookAfter = w.bookButton()->isEnabled();
+                reportsAfter = w.reportBox()->count();
+                background = w.positions()->index(0, 0).data(Qt::BackgroundRole);
+                bookingDate = qobject_cast<QLineEdit*>(w.field(QStringLiteral("BUCHUNGSDATUM")))->text();
+                w.ok();
+            });
+        };
+        tab->neu();
+        QVERIFY2(boxes.texts.size() >= 3, qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QCOMPARE(boxes.texts.at(2),
+                 settings::displayText(settings::message(msg::AuftragEsWurden) + QStringLiteral("1") +
+                                       settings::message(msg::AuftragspositionenGebucht)));
+        QVERIFY(cancelBefore);
+        QVERIFY(!cancelAfter);
+        QVERIFY(!insertAfter);
+        QVERIFY(!bookAfter);
+        QCOMPARE(reportsAfter, 13);
+        QVERIFY(background.isValid());
+        QCOMPARE(bookingDate, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        // "&OK" after the booking saves the booked state.
+        QCOMPARE(test::scalar(m_session->kundeLager(),
+                              "SELECT GEBUCHT FROM AUFTRAG WHERE AUFTRAGSNUMMER = :P1", {number})
+                     .toString(),
+                 QStringLiteral("G"));
+    }
+
     void emptyListAnswersTheButtons() {
         ui::KundenFormular k(*m_session);
         k.show();

@@ -6,6 +6,7 @@
 #include "db/log.h"
 #include "db/modelrows.h"
 #include "db/query.h"
+#include "openitems.h"
 #include "orders.h"
 #include "reports/sessionreports.h"
 #include "settings/messages.h"
@@ -184,10 +185,10 @@ OrderRights orderRights(const app::Session& session) {
             app::SettingsRow::load(session.kundePrivat(), QStringLiteral("AKSYSTEMPRV"));
         rights.see = row.flag(QStringLiteral("R_AUFTRAGOPSEHEN"));
         rights.change = row.text(QStringLiteral("R_AUFTRAGAENDERN")) != QLatin1String("N");
-        rights.openItems = row.flag(QStringLiteral("R_OPSEHEN"));
     } catch (const db::DbError& e) {
         db::logHandled(e, "order rights not read");
     }
+    rights.openItems = maySeeOpenItems(session);
     return rights;
 }
 
