@@ -6,6 +6,7 @@
 #include "db/log.h"
 #include "db/modelrows.h"
 #include "db/query.h"
+#include "db/schema.h"
 #include "openitems.h"
 #include "orders.h"
 #include "reports/sessionreports.h"
@@ -27,55 +28,9 @@ OrderListModel::OrderListModel(const db::Connection& kundeLager, QObject* parent
     : QSqlQueryModel(parent), m_lager(kundeLager), m_sortColumn(kNumber) {}
 
 const QStringList& OrderListModel::sortColumns() {
-    static const QStringList columns = {
-        kNumber,
-        QStringLiteral("KUNDENNUMMER"),
-        QStringLiteral("DATUM"),
-        QStringLiteral("SACHBEARBEITER"),
-        QStringLiteral("BEMERKUNG1"),
-        QStringLiteral("BEMERKUNG2"),
-        QStringLiteral("BEMERKUNG3"),
-        QStringLiteral("BEMERKUNG4"),
-        QStringLiteral("LIEFERTERMIN"),
-        QStringLiteral("BUCHUNGSDATUM"),
-        QStringLiteral("AUFTRAGSBESTAETIGUNG"),
-        QStringLiteral("ANGEBOTSDATUM"),
-        QStringLiteral("LIEFERSCHEINDATUM"),
-        QStringLiteral("RECHNUNGSDATUM"),
-        QStringLiteral("AENDERUNGSDATUM"),
-        QStringLiteral("FREIFELD1"),
-        QStringLiteral("FREIFELD2"),
-        QStringLiteral("FREIFELD3"),
-        QStringLiteral("FREIFELD4"),
-        QStringLiteral("STEUER"),
-        QStringLiteral("RABATT"),
-        QStringLiteral("SKONTO"),
-        QStringLiteral("SKONTOTAGE"),
-        QStringLiteral("ZAHLUNGSZIEL"),
-        QStringLiteral("KOMISSION"),
-        QStringLiteral("PACKMASSE"),
-        QStringLiteral("GEBUCHT"),
-        QStringLiteral("GESAMTNETTO"),
-        QStringLiteral("GESAMTBRUTTO"),
-        QStringLiteral("GESAMTMWST"),
-        QStringLiteral("GESAMTRABATT"),
-        QStringLiteral("KUNDENNAME"),
-        QStringLiteral("KUNDENNAME2"),
-        QStringLiteral("KUNDENNAME3"),
-        QStringLiteral("ZAHLUNGSDATUM"),
-        QStringLiteral("INTERNES_KENNZEICHEN"),
-        QStringLiteral("ZAHLBETRAG"),
-        QStringLiteral("ZAHLDATUM"),
-        QStringLiteral("MAHNSTUFE"),
-        QStringLiteral("BEZAHLT"),
-        QStringLiteral("MAHNDATUM1"),
-        QStringLiteral("MAHNDATUM2"),
-        QStringLiteral("MAHNDATUM3"),
-        QStringLiteral("MAHNDATUM4"),
-        QStringLiteral("MAHNDATUM5"),
-        QStringLiteral("VORLAGEDATUM"),
-        QStringLiteral("ZUGEHOERIG_AUFTRAG_ANGEBOT"),
-    };
+    // The columns of AUFTRAG as the schema defines them: never what a header or a user names.
+    static const QStringList columns =
+        db::Schema::builtIn().table(db::DatabaseKind::Lager, QStringLiteral("AUFTRAG"))->columnNames();
     return columns;
 }
 
