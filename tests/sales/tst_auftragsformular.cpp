@@ -104,6 +104,9 @@ private Q_SLOTS:
         tab->onOrderWindow = [&](ui::AuftragsFormular& w) {
             QTimer::singleShot(0, [&] {
                 QCOMPARE(w.windowTitle(), QStringLiteral("TOLVEX Lager 2 - Auftragsbearbeitung"));
+                // The window fits a screen of 1366 × 768.
+                QVERIFY(w.minimumSizeHint().width() <= 1366 && w.minimumSizeHint().height() <= 768);
+                QVERIFY(w.width() <= 1366 && w.height() <= 768);
                 QCOMPARE(w.numberLabel()->text(), QStringLiteral("Auftragsnummer:"));
                 QVERIFY(w.customerBox()->isEnabled());
                 QCOMPARE(w.customerBox()->currentData().toString(), QStringLiteral("1"));
