@@ -1,7 +1,7 @@
 #include "articlelist.h"
 
 #include "app/numbers.h"
-#include "db/fetchedrows.h"
+#include "db/modelrows.h"
 #include "db/query.h"
 #include "db/schema.h"
 
@@ -168,7 +168,7 @@ QString ArticleListModel::articleNumber(int row) const {
 }
 
 int ArticleListModel::rowOf(const QString& nr) {
-    return db::findFetchedRow(*this, [&](int r) { return articleNumber(r) == nr; });
+    return db::findRow(*this, [&](int r) { return articleNumber(r) == nr; });
 }
 
 int ArticleListModel::rowOf(const QString& nr, int hint) {

@@ -2,8 +2,8 @@
 
 #include "app/numbers.h"
 #include "db/dialect.h"
-#include "db/fetchedrows.h"
 #include "db/log.h"
+#include "db/modelrows.h"
 #include "db/query.h"
 #include "settings/messages.h"
 
@@ -171,7 +171,7 @@ QString CustomerListModel::number(int row) const {
 }
 
 int CustomerListModel::rowOf(const QString& nr) {
-    return db::findFetchedRow(*this, [&](int r) { return number(r) == nr; });
+    return db::findRow(*this, [&](int r) { return number(r) == nr; });
 }
 
 QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -2,7 +2,7 @@
 
 #include "app/numbers.h"
 #include "articles/articlelist.h"
-#include "db/fetchedrows.h"
+#include "db/modelrows.h"
 #include "db/query.h"
 
 #include <array>
@@ -129,7 +129,7 @@ QString ProposalListModel::articleNumber(int row) const {
 }
 
 int ProposalListModel::rowOf(const QString& nr) {
-    return db::findFetchedRow(*this, [&](int r) { return articleNumber(r) == nr; });
+    return db::findRow(*this, [&](int r) { return articleNumber(r) == nr; });
 }
 
 double ProposalListModel::quantity(int row) const {

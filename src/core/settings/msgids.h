@@ -1585,6 +1585,8 @@ inline constexpr char CliAuftragGespeichert[] = "cli.auftrag_gespeichert";
 inline constexpr char CliAuftragGeloescht[] = "cli.auftrag_geloescht";
 // Das Angebot %1 ist nicht vorhanden.
 inline constexpr char CliKeinAngebot[] = "cli.kein_angebot";
+// Möchten Sie einen Auftrag oder ein Angebot erstellen
+inline constexpr char AuftragOderAngebot[] = "auftrag.auftrag_oder_angebot";
 // Storno:
 inline constexpr char AuftragStornoDatum[] = "auftragbuchung.storno_datum";
 // Menge:
@@ -1934,6 +1936,7 @@ inline constexpr KeyName kAll[] = {
     {CliAuftragGespeichert, "CliAuftragGespeichert"},
     {CliAuftragGeloescht, "CliAuftragGeloescht"},
     {CliKeinAngebot, "CliKeinAngebot"},
+    {AuftragOderAngebot, "AuftragOderAngebot"},
     {AuftragStornoDatum, "AuftragStornoDatum"},
     {AuftragStornoMenge, "AuftragStornoMenge"},
     {AuftragNichtGebucht, "AuftragNichtGebucht"},
