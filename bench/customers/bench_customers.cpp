@@ -11,6 +11,7 @@
 //   bench_customers [--kunden N] [--runs N]
 
 #include "app/bulkdata.h"
+#include "app/session.h"
 #include "customers/customerlist.h"
 #include "db/dialect.h"
 #include "db/query.h"
@@ -18,6 +19,7 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -82,6 +84,28 @@ void measure(const char* operation, const QString& backend, int runs, const std:
     std::fflush(stdout);
 }
 
+// The installation in `folder` (filled by demo-gross), opened as the program opens it, with its
+// customer module.
+std::unique_ptr<app::Session> openInstallation(const QString& folder) {
+    app::StartOptions o;
+    o.folders.program = QDir(folder).absolutePath();
+    o.folders.shared = app::sharedDataFolder();
+    o.connectionPrefix = QStringLiteral("benchdaten");
+    try {
+        return app::Session::start(o);
+    } catch (const app::StartError& e) {
+        std::fprintf(stderr, "bench_customers: %s: %s %s\n", qPrintable(folder), qPrintable(e.messageKey),
+                     qPrintable(e.detail));
+        return nullptr;
+    }
+}
+
+qint64 count(const db::Connection& c, const char* table) {
+    QSqlQuery q(c.database());
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,31 +113,52 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const bool small = qEnvironmentVariable("TOLVEX_BENCH_GROESSE") == QLatin1String("klein");
+    const QString groesse = qEnvironmentVariable("TOLVEX_BENCH_GROESSE");
+    const bool small = groesse == QLatin1String("klein");
     const int kunden = argValue(args, QStringLiteral("--kunden"), small ? 2000 : 10000);
+    const int auftraege = argValue(args, QStringLiteral("--auftraege"), small ? 10000 : 50000);
     const int runs = std::max(1, argValue(args, QStringLiteral("--runs"), 7));
+    const QString backend = test::backendName(test::backendUnderTest());
 
-    test::TestInstallation inst;
-    if (!inst.isValid()) {
-        std::fprintf(stderr, "bench_customers: %s\n", qPrintable(inst.error()));
-        return 1;
-    }
-    auto session = inst.openCustomerSession();
+    // The large run uses the installation of bench/run (10 million journal rows, its customers and
+    // orders); otherwise a fresh installation filled here.
+    std::unique_ptr<test::TestInstallation> inst;
+    std::unique_ptr<app::Session> session;
     QElapsedTimer fillTime;
     fillTime.start();
-    app::BulkOptions o;
-    o.artikel = 200;
-    o.lagerorte = 50;
-    o.bewegungen = 5000;
-    o.kunden = kunden;
-    try {
-        app::fillBulkData(session->lager(), &session->kundeMain(), o);
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "bench_customers: %s\n", qPrintable(e.detail()));
-        return 1;
+    const QString daten = qEnvironmentVariable("TOLVEX_BENCH_DATEN");
+    if (groesse == QLatin1String("gross") && !daten.isEmpty()) {
+        session = openInstallation(daten);
+        if (!session || !session->hasCustomerModule()) {
+            std::fprintf(stderr, "bench_customers: %s without the customer module\n", qPrintable(daten));
+            return 1;
+        }
+    } else {
+        inst = std::make_unique<test::TestInstallation>();
+        if (!inst->isValid()) {
+            std::fprintf(stderr, "bench_customers: %s\n", qPrintable(inst->error()));
+            return 1;
+        }
+        session = inst->openCustomerSession();
+        app::BulkOptions o;
+        o.artikel = 200;
+        o.lagerorte = 50;
+        o.bewegungen = 5000;
+        o.kunden = kunden;
+        o.offeneAuftraege = auftraege;
+        try {
+            app::fillBulkData(session->lager(), &session->kundeMain(), o);
+        } catch (const db::DbError& e) {
+            std::fprintf(stderr, "bench_customers: %s\n", qPrintable(e.detail()));
+            return 1;
+        }
     }
-    const QString backend = test::backendName(inst.backend());
-    std::printf("Backend: %s, %d customers, %d runs (filled in %.1f s)\n", qPrintable(backend), kunden, runs,
+    const db::Connection& lager = session->kundeLager();
+    std::printf("Backend: %s, %lld customers, %lld orders, %lld open items, %lld journal rows, %d runs "
+                "(ready in %.1f s)\n",
+                qPrintable(backend), count(session->kundeMain(), "Kunden"), count(lager, "AUFTRAG"),
+                count(lager, "OPOSTEN"),
+                count(lager, "Eingang") + count(lager, "Ausgang") + count(lager, "Umbuch"), runs,
                 fillTime.elapsed() / 1000.0);
     const db::Connection& c = session->kundeMain();
     const QString byNumber = QStringLiteral("SELECT * FROM Kunden ORDER BY ") +
