@@ -137,7 +137,6 @@ int runAuftragDrucken(Context& ctx) {
         return Usage;
 
     sales::OrderWorkTable work(session);
-    work.clear();
     work.loadFrom(*header, false);
     CliReportFrontend frontend(ctx);
     const QString path = QFileInfo(pdf).absoluteFilePath();
