@@ -310,6 +310,8 @@ private:
     bool transfer(int ai, int day, int sec);
     void flushOrders(int day);
     void addOpenOrders(int day);
+    // 1 to 4 positions of articles at random (quotes and unbooked orders).
+    void addRandomPositions(Order& o);
     void writeOrder(const Order& o);
 
     const db::Connection& m_lager;
@@ -827,6 +829,16 @@ void Generator::writeOrder(const Order& o) {
     }
 }
 
+void Generator::addRandomPositions(Order& o) {
+    const int n = m_rng.between(1, 4);
+    for (int i = 0; i < n; ++i) {
+        const int ai = m_rng.below(qint64(m_articles.size()));
+        const Article& a = m_articles[size_t(ai)];
+        const int loc = a.rows.empty() ? m_regularLocs.front() : a.rows.front().loc;
+        o.positions.push_back({ai, qint64(m_rng.between(1, 20)) * 1000, a.vk, loc});
+    }
+}
+
 void Generator::addOpenOrders(int day) {
     if (m_kundenCount == 0 || m_openOrdersLeft <= 0 || m_workdaysLeft <= 0)
         return;
@@ -841,13 +853,7 @@ void Generator::addOpenOrders(int day) {
         o.quote = false;
         o.booked = false;
         o.invoiced = m_openOrdersLeft % 3 == 0;
-        const int n = m_rng.between(1, 4);
-        for (int k = 0; k < n; ++k) {
-            const int ai = m_rng.below(qint64(m_articles.size()));
-            const Article& a = m_articles[size_t(ai)];
-            const int loc = a.rows.empty() ? m_regularLocs.front() : a.rows.front().loc;
-            o.positions.push_back({ai, qint64(m_rng.between(1, 20)) * 1000, a.vk, loc});
-        }
+        addRandomPositions(o);
         m_orders.push_back(o);
     }
 }
@@ -860,13 +866,7 @@ void Generator::flushOrders(int day) {
         q.customer = m_rng.below(m_kundenCount);
         q.day = day;
         q.quote = true;
-        const int n = m_rng.between(1, 4);
-        for (int i = 0; i < n; ++i) {
-            const int ai = m_rng.below(qint64(m_articles.size()));
-            const Article& a = m_articles[size_t(ai)];
-            const int loc = a.rows.empty() ? m_regularLocs.front() : a.rows.front().loc;
-            q.positions.push_back({ai, qint64(m_rng.between(1, 20)) * 1000, a.vk, loc});
-        }
+        addRandomPositions(q);
         m_orders.push_back(q);
     }
     addOpenOrders(day);

@@ -56,6 +56,24 @@ QString positionsStatement(OrderDocument document) {
                : QStringLiteral("SELECT * FROM WB_AUFTRAG ORDER BY ZAEHLER");
 }
 
+// The header's texts as the order window shows them, by their variables.
+const std::pair<const char*, QString OrderHeader::*> kHeaderTexts[] = {
+    {"A_ERSTELLUNGSDATUM", &OrderHeader::creationDate},
+    {"A_BUCHUNGSDATUM", &OrderHeader::bookingDate},
+    {"A_ANGEBOTSDATUM", &OrderHeader::quoteDate},
+    {"A_AUFTRAGSBESTAETIGUNGSDATUM", &OrderHeader::confirmationDate},
+    {"A_RECHNUNGSDATUM", &OrderHeader::invoiceDate},
+    {"A_LIEFERSCHEINDATUM", &OrderHeader::deliveryNoteDate},
+    {"A_SACHBEARBEITER", &OrderHeader::clerk},
+    {"A_RABATT", &OrderHeader::discount},
+    {"A_SKONTO", &OrderHeader::cashDiscount},
+    {"A_SKONTOTAGE", &OrderHeader::cashDiscountDays},
+    {"A_ZAHLUNGSZIEL", &OrderHeader::paymentTerm},
+    {"A_LIEFERTERMIN", &OrderHeader::deliveryTerm},
+    {"A_KOMISSION", &OrderHeader::commission},
+    {"A_PACKMASSE", &OrderHeader::packageSize},
+};
+
 // The rates of the customer settings; 0 when they cannot be read.
 std::pair<int, int> vatRates(const app::Session& session) {
     try {
@@ -159,24 +177,12 @@ reports::Variables documentVariables(const app::Session& session, const OrderHea
     };
     add("A_AUFTRAGSNUMMER", header.number);
     add("A_AUFTRAGSDATUM", header.date);
-    add("A_ERSTELLUNGSDATUM", header.creationDate);
-    add("A_BUCHUNGSDATUM", header.bookingDate);
-    add("A_ANGEBOTSDATUM", header.quoteDate);
-    add("A_AUFTRAGSBESTAETIGUNGSDATUM", header.confirmationDate);
-    add("A_RECHNUNGSDATUM", header.invoiceDate);
-    add("A_LIEFERSCHEINDATUM", header.deliveryNoteDate);
-    add("A_SACHBEARBEITER", header.clerk);
+    for (const auto& [name, field] : kHeaderTexts)
+        add(name, header.*field);
     for (int i = 0; i < 4; ++i) {
         v.append({QStringLiteral("A_BEMERKUNG%1").arg(i + 1), header.remarks.value(i)});
         v.append({QStringLiteral("A_FREIFELD%1").arg(i + 1), header.freeFields.value(i)});
     }
-    add("A_RABATT", header.discount);
-    add("A_SKONTO", header.cashDiscount);
-    add("A_SKONTOTAGE", header.cashDiscountDays);
-    add("A_ZAHLUNGSZIEL", header.paymentTerm);
-    add("A_LIEFERTERMIN", header.deliveryTerm);
-    add("A_KOMISSION", header.commission);
-    add("A_PACKMASSE", header.packageSize);
     add("A_GESAMTRABATTSUMME", totals.discount.toText(2));
     add("A_GESAMTNETTOSUMME", totals.net.toText(2));
     add("A_GESAMTBRUTTOSUMME", totals.gross.toText(2));
