@@ -56,6 +56,9 @@ struct OrderHeader {
     QString deliveryTerm, commission, packageSize;                 // LIEFERTERMIN, KOMISSION, PACKMASSE
     customers::TaxMode tax = customers::TaxMode::Added;            // STEUER "0"/"1"/"2"
     QStringList freeFields = QStringList(4, QString());            // FREIFELD1..4
+    // GESAMTNETTO, GESAMTBRUTTO, GESAMTMWST, GESAMTRABATT as loaded (saving writes the totals
+    // it is given, not these).
+    QString storedNet, storedGross, storedVat, storedDiscount;
 
     QString stored() const { return storedNumber(kind, number); }
 };
@@ -97,8 +100,9 @@ struct PositionInput {
 
 struct Outcome {
     bool ok = true;
-    QString message; // the catalogue text shown on refusal or failure
-    QString detail;  // the database's cause, when there is one
+    QString message;        // the catalogue text shown on refusal or failure
+    QString detail;         // the database's cause, when there is one
+    bool cancelled = false; // the user said "No" (ok is false, there is no message)
 };
 
 // Drawing the next number from LETZTE_AUFTRAGSNUMMER / LETZTE_ANGEBOTSNUMMER (empty counter
@@ -124,8 +128,11 @@ OrderHeader newHeader(const app::Session& session, DocumentKind kind, const QStr
 // name lines) into `header`.
 void applyCustomerTerms(const app::Session& session, OrderHeader& header, const QString& customer);
 
-// The header of a stored document; nullopt when there is none.
+// The header of a stored document; nullopt when there is none. Throws db::DbError.
 std::optional<OrderHeader> loadHeader(const app::Session& session, const QString& stored);
+// The saved positions of a document (AuftragsPos under its stored number), by ZAEHLER; the ids
+// are empty. Throws db::DbError.
+QList<OrderPosition> storedPositions(const app::Session& session, const OrderHeader& header);
 
 // The workstation's working table WB_AUFTRAG: the positions of the one open document.
 class OrderWorkTable {
@@ -152,6 +159,7 @@ public:
     void markBooked(qint64 id, bool booked = true);
     void clearBookedMarks();
 
+    // The totals with the rates of AKSystem read fresh. Throws db::DbError.
     customers::OrderTotals totals(customers::TaxMode mode) const;
 
 private:
@@ -187,7 +195,13 @@ Outcome linkConversion(const app::Session& session, const QString& orderNumber, 
 // "S&tornieren" of a document that is not booked: asks (with the open-item variant when the
 // order has one), then deletes open item, positions and header in one transaction. A booked
 // order goes through sales::reverseOrder (orderbooking.h) instead.
+// Refused for a booked order (it must be reversed); "No" gives cancelled. Throws
+// app::QuestionUnanswered when the question stays unanswered.
 Outcome deleteOrder(const app::Session& session, app::Asker& asker, const QString& stored,
                     const QString& customer);
+// The question of "S&tornieren" for this document: delete or reverse, each with its open-item
+// variant when the order has an open item. Throws db::DbError.
+QString deleteQuestion(const app::Session& session, const QString& stored, const QString& customer,
+                       bool booked);
 
 } // namespace tolvex::sales

@@ -1565,6 +1565,36 @@ inline constexpr char AuftragDruckAuftragFehlt[] = "auftragdruck.auftrag_fehlt";
 inline constexpr char AuftragDruckAngebotFehlt[] = "auftragdruck.angebot_fehlt";
 // „%1“ wird nur für gebuchte Aufträge gedruckt - möglich sind hier: %2
 inline constexpr char AuftragDruckNurGebucht[] = "auftragdruck.nur_gebucht";
+// Der Auftrag %1 ist nicht vorhanden.
+inline constexpr char AuftragNichtVorhanden[] = "auftrag.nicht_vorhanden";
+// Bitte geben Sie eine Auftragsnummer ein.
+inline constexpr char AuftragNummerFehlt[] = "auftrag.nummer_fehlt";
+// Der Auftrag %1 ist gebucht - er kann nur über die Stornierung der B...
+inline constexpr char AuftragGebuchtNurStornieren[] = "auftrag.gebucht_nur_stornieren";
+// Der Auftrag %1 ist gebucht und kann nicht mehr geändert werden.
+inline constexpr char AuftragGebuchtNichtAendern[] = "auftrag.gebucht_nicht_aendern";
+// Fehler beim Speichern des Auftrags
+inline constexpr char AuftragFehlerSpeichern[] = "auftrag.fehler_speichern";
+// Fehler beim Lesen des Auftrags
+inline constexpr char AuftragFehlerLesen[] = "auftrag.fehler_lesen";
+// Fehler beim Schreiben der Auftragspositionen
+inline constexpr char AuftragFehlerPositionen[] = "auftrag.fehler_positionen";
+// Fehler beim Löschen des Auftrags
+inline constexpr char AuftragFehlerLoeschen[] = "auftrag.fehler_loeschen";
+// Fehler beim Vergeben der Auftragsnummer
+inline constexpr char AuftragFehlerNummer[] = "auftrag.fehler_nummer";
+// --position „%1“: erwartet \"ARTIKEL;L | ORT;MENGE;PREIS;RABATT%;nor...
+inline constexpr char CliAuftragPosition[] = "cli.auftrag_position";
+// Die Auftragsnummer wird an diesem Arbeitsplatz vergeben (Kunden-Ein...
+inline constexpr char CliAuftragNummerNichtFrei[] = "cli.auftrag_nummer_nicht_frei";
+// --steuer „%1“: erwartet inkl, zzgl oder ohne
+inline constexpr char CliAuftragSteuer[] = "cli.auftrag_steuer";
+// Auftrag %1 gespeichert
+inline constexpr char CliAuftragGespeichert[] = "cli.auftrag_gespeichert";
+// Auftrag %1 gelöscht
+inline constexpr char CliAuftragGeloescht[] = "cli.auftrag_geloescht";
+// Das Angebot %1 ist nicht vorhanden.
+inline constexpr char CliKeinAngebot[] = "cli.kein_angebot";
 
 struct KeyName {
     const char* key;
@@ -1880,6 +1910,21 @@ inline constexpr KeyName kAll[] = {
     {AuftragDruckAuftragFehlt, "AuftragDruckAuftragFehlt"},
     {AuftragDruckAngebotFehlt, "AuftragDruckAngebotFehlt"},
     {AuftragDruckNurGebucht, "AuftragDruckNurGebucht"},
+    {AuftragNichtVorhanden, "AuftragNichtVorhanden"},
+    {AuftragNummerFehlt, "AuftragNummerFehlt"},
+    {AuftragGebuchtNurStornieren, "AuftragGebuchtNurStornieren"},
+    {AuftragGebuchtNichtAendern, "AuftragGebuchtNichtAendern"},
+    {AuftragFehlerSpeichern, "AuftragFehlerSpeichern"},
+    {AuftragFehlerLesen, "AuftragFehlerLesen"},
+    {AuftragFehlerPositionen, "AuftragFehlerPositionen"},
+    {AuftragFehlerLoeschen, "AuftragFehlerLoeschen"},
+    {AuftragFehlerNummer, "AuftragFehlerNummer"},
+    {CliAuftragPosition, "CliAuftragPosition"},
+    {CliAuftragNummerNichtFrei, "CliAuftragNummerNichtFrei"},
+    {CliAuftragSteuer, "CliAuftragSteuer"},
+    {CliAuftragGespeichert, "CliAuftragGespeichert"},
+    {CliAuftragGeloescht, "CliAuftragGeloescht"},
+    {CliKeinAngebot, "CliKeinAngebot"},
 };
 
 } // namespace tolvex::msgkey
