@@ -1595,6 +1595,22 @@ inline constexpr char CliAuftragGespeichert[] = "cli.auftrag_gespeichert";
 inline constexpr char CliAuftragGeloescht[] = "cli.auftrag_geloescht";
 // Das Angebot %1 ist nicht vorhanden.
 inline constexpr char CliKeinAngebot[] = "cli.kein_angebot";
+// Der offene Posten des Auftrags %1 ist nicht mehr vorhanden.
+inline constexpr char OffenerPostenNichtMehrVorhanden[] = "op.nicht_mehr_vorhanden";
+// Der Wert „%1“ im Feld %2 des offenen Postens ist keine Zahl.
+inline constexpr char OffenerPostenBetragKeineZahl[] = "op.betrag_keine_zahl";
+// Sie haben nicht das Recht, Offene Posten zu bearbeiten.
+inline constexpr char OffenePostenKeinRecht[] = "op.kein_recht";
+// Sie haben nicht das Recht, die Offenen Posten zu sehen.
+inline constexpr char OffenePostenNichtSichtbar[] = "op.nicht_sichtbar";
+// Zum Auftrag %1 gibt es keinen offenen Posten.
+inline constexpr char CliOffenerPostenFehlt[] = "cli.op_kein_posten";
+// Teilzahlung gebucht: gezahlt %1, offen %2
+inline constexpr char CliOffenerPostenTeilzahlung[] = "cli.op_teilzahlung";
+// Offener Posten ausgeglichen: gezahlt %1
+inline constexpr char CliOffenerPostenAusgeglichen[] = "cli.op_ausgeglichen";
+// Mahnstufe: %1
+inline constexpr char CliOffenerPostenMahnstufe[] = "cli.op_mahnstufe";
 
 struct KeyName {
     const char* key;
@@ -1925,6 +1941,14 @@ inline constexpr KeyName kAll[] = {
     {CliAuftragGespeichert, "CliAuftragGespeichert"},
     {CliAuftragGeloescht, "CliAuftragGeloescht"},
     {CliKeinAngebot, "CliKeinAngebot"},
+    {OffenerPostenNichtMehrVorhanden, "OffenerPostenNichtMehrVorhanden"},
+    {OffenerPostenBetragKeineZahl, "OffenerPostenBetragKeineZahl"},
+    {OffenePostenKeinRecht, "OffenePostenKeinRecht"},
+    {OffenePostenNichtSichtbar, "OffenePostenNichtSichtbar"},
+    {CliOffenerPostenFehlt, "CliOffenerPostenFehlt"},
+    {CliOffenerPostenTeilzahlung, "CliOffenerPostenTeilzahlung"},
+    {CliOffenerPostenAusgeglichen, "CliOffenerPostenAusgeglichen"},
+    {CliOffenerPostenMahnstufe, "CliOffenerPostenMahnstufe"},
 };
 
 } // namespace tolvex::msgkey
