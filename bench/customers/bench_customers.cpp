@@ -1,14 +1,19 @@
-// Benchmark of the customer list on a fresh installation of the backend in TOLVEX_TEST_BACKEND,
-// filled by the bulk generator with 10,000 customers (TOLVEX_BENCH_GROESSE=klein: 2,000):
+// Benchmark of the customer module on a fresh installation of the backend in TOLVEX_TEST_BACKEND,
+// filled by the bulk generator with 10,000 customers and 50,000 orders entered beside those of
+// the issues, every third invoiced with its open item (TOLVEX_BENCH_GROESSE=klein: 2,000 and
+// 10,000); at the large size (TOLVEX_BENCH_GROESSE=gross with TOLVEX_BENCH_DATEN) the installation
+// of bench/run with 10 million journal rows, filled with the same numbers:
 //  1. the customer list's first screen: the list model sorted by customer number, the cells of
 //     the first screen read, against the same statement issued directly and its rows read;
 //  2. opening the customer window (the list, the current customer's record, the form) and its
 //     first screen, against the list statement and the customer's row issued directly;
 //  3. a partial-text filter on the town of the open list and its first screen, against its
-//     statement.
+//     statement;
+//  4. the open-items list's first screen, and with the status line that walks the whole list,
+//     against "SELECT * FROM OPosten ORDER BY RECHNUNGSDATUM desc" (first screen / all rows).
 // Prints medians and ratios; asserts nothing.
 //
-//   bench_customers [--kunden N] [--runs N]
+//   bench_customers [--kunden N] [--auftraege N] [--runs N]
 
 #include "app/bulkdata.h"
 #include "app/session.h"
@@ -16,6 +21,7 @@
 #include "db/dialect.h"
 #include "db/query.h"
 #include "kundenformular.h"
+#include "sales/openitems.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -61,6 +67,17 @@ void bareScreen(const db::Connection& c, const QString& sql, const QVariantList&
     q.exec();
     const int columns = q.record().count();
     for (int row = 0; row < kScreenRows && q.next(); ++row)
+        for (int col = 0; col < columns; ++col)
+            q.value(col);
+}
+
+// The statement's rows all read.
+void bareAll(const db::Connection& c, const QString& sql) {
+    QSqlQuery q(c.database());
+    q.setForwardOnly(false);
+    q.exec(sql);
+    const int columns = q.record().count();
+    while (q.next())
         for (int col = 0; col < columns; ++col)
             q.value(col);
 }
@@ -206,5 +223,26 @@ int main(int argc, char** argv) {
                                 db::dialect::upper(d, QStringLiteral("KDNR"))),
                        {QStringLiteral("%burg%")});
         });
+
+    // The open-items window: its list (newest invoice first) and the status line, which walks
+    // the whole list, against the list's statement.
+    const QString openItems = QStringLiteral("SELECT * FROM OPosten ORDER BY RECHNUNGSDATUM desc");
+    measure(
+        "Offene-Posten-Liste erste Seite", backend, runs,
+        [&] {
+            sales::OpenItemListModel model(lager);
+            model.refresh();
+            readScreen(model);
+        },
+        [&] { bareScreen(lager, openItems); });
+    measure(
+        "Offene-Posten-Liste mit Statuszeile", backend, runs,
+        [&] {
+            sales::OpenItemListModel model(lager);
+            model.refresh();
+            readScreen(model);
+            sales::listTotals(model);
+        },
+        [&] { bareAll(lager, openItems); });
     return 0;
 }
