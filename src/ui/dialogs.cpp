@@ -1,10 +1,13 @@
 #include "dialogs.h"
 
+#include "articles/histories.h"
 #include "settings/messages.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
@@ -37,6 +40,39 @@ QMenu* subMenuOf(QMenu* menu, const QString& title) {
         if (a->menu() && a->text() == title)
             return a->menu();
     return menu->addMenu(title);
+}
+
+QString fieldText(QWidget* field) {
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(field))
+        return c->currentText();
+    return {};
+}
+
+void setFieldText(QWidget* field, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(field))
+        c->setCurrentText(text);
+}
+
+void takeSearchTerm(QComboBox* box, articles::SearchHistory& history) {
+    const QString term = box->currentText();
+    history.moveToTop(term);
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(history.terms());
+    box->setCurrentText(term);
+}
+
+QList<int> shownColumns(const QTableView* grid) {
+    QList<int> columns;
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            columns << header->logicalIndex(v);
+    return columns;
 }
 
 void setChoiceModel(QComboBox* box, QAbstractItemModel* model) {

@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace tolvex::articles {
+class SearchHistory;
+}
+
 class QAbstractItemModel;
 class QComboBox;
 class QMainWindow;
@@ -34,6 +38,16 @@ void showError(QWidget* parent, const QString& text, const QString& detail);
 // A database failure: the window's text; the step, the database's text, the native code and
 // the statement in the details.
 void showDbError(QWidget* parent, const QString& text, const db::DbError& error);
+
+// The text of a form field (a line edit or a combo box), and setting it.
+QString fieldText(QWidget* field);
+void setFieldText(QWidget* field, const QString& text);
+
+// A search term used: moved to the first place of its history (at most 20 terms) and the box
+// refilled with the history, the term left in it.
+void takeSearchTerm(QComboBox* box, articles::SearchHistory& history);
+// The model columns a grid shows, in the order it shows them.
+QList<int> shownColumns(const QTableView* grid);
 
 // Puts a long read-only choice list (thousands of locations) into a combo box as its model:
 // no item is copied, the box does not measure every entry for its width, and the list view

@@ -1,6 +1,7 @@
 #include "kundenformular.h"
 
 #include "articles/gridsearch.h"
+#include "auftraegeseite.h"
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "journalgrid.h"
@@ -67,21 +68,6 @@ const CustomerPrint kPrints[] = {
 };
 const char* const kIssuePrints[][2] = {
     {"Liste", "KdWarenag.lst"}, {"Artikel", "KdArtikel.lst"}, {"Lieferschein", "KdLiefer.lst"}};
-
-QString fieldText(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    return {};
-}
-
-void setFieldText(QWidget* w, const QString& text) {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(text);
-    else if (auto* c = qobject_cast<QComboBox*>(w))
-        c->setCurrentText(text);
-}
 
 void setFieldReadOnly(QWidget* w, bool readOnly) {
     if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -199,6 +185,7 @@ KundenFormular::KundenFormular(app::Session& session, QWidget* parent)
     sortieren(QStringLiteral("KDNR"));
     applyMode();
     showFilterState(false);
+    addOrdersTab(*this, session);
 }
 
 KundenFormular::~KundenFormular() {
@@ -801,13 +788,7 @@ void KundenFormular::suchen() {
     const QString term = m_term->currentText();
     if (term.isEmpty())
         return;
-    m_history.moveToTop(term);
-    {
-        const QSignalBlocker block(m_term);
-        m_term->clear();
-        m_term->addItems(m_history.terms());
-        m_term->setCurrentText(term);
-    }
+    takeSearchTerm(m_term, m_history);
     const int mode = m_mode->currentIndex();
     const QString field = m_field->currentText();
     if (mode == 0) {
@@ -816,11 +797,7 @@ void KundenFormular::suchen() {
         s.restart = m_newSearch;
         s.currentRow = m_grid->currentIndex().row();
         s.currentField = m_grid->currentIndex().column();
-        // The shown columns in the grid's order.
-        const QHeaderView* header = m_grid->horizontalHeader();
-        for (int v = 0; v < header->count(); ++v)
-            if (!header->isSectionHidden(header->logicalIndex(v)))
-                s.fields << header->logicalIndex(v);
+        s.fields = shownColumns(m_grid);
         s.field = field == kAlleFelder ? -1 : m_list->record().indexOf(field);
         const std::optional<articles::GridHit> hit = articles::searchGrid(*m_list, s);
         if (!hit) {

@@ -188,6 +188,15 @@ QWidget* WarenbewegungenEditFormular::buildEntryPage() {
     m_preis->setToolTip(QStringLiteral("Warenausgang/Preis"));
     add(QStringLiteral("Preis:"), m_preis, 2);
     ++row;
+    m_rabatt = new QLineEdit(page);
+    m_rabatt->setObjectName(QStringLiteral("EditWarenbewegungRabatt"));
+    m_rabatt->setMaxLength(20);
+    add(QStringLiteral("Rabatt %:"), m_rabatt);
+    m_mwst = new QComboBox(page);
+    m_mwst->setObjectName(QStringLiteral("CmbBoxWarenbewegungMwst"));
+    m_mwst->addItems({QStringLiteral("Normal"), QStringLiteral("Ermäßigt")});
+    add(QStringLiteral("Mwst.:"), m_mwst, 2);
+    ++row;
     m_sachbearbeiter = new QComboBox(page);
     m_sachbearbeiter->setObjectName(QStringLiteral("CmbBoxWarenbewegungSachbearbeiter"));
     m_sachbearbeiter->setEditable(true);
@@ -242,18 +251,22 @@ QWidget* WarenbewegungenEditFormular::buildEntryPage() {
     connect(m_preis, &QLineEdit::editingFinished, this,
             [this] { m_preis->setText(movements::rewritePrice(m_preis->text())); });
 
-    // The fields of the other modes.
-    const bool list = listMode() || m_mode == Mode::OrderPosition;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_vorgang), static_cast<QWidget*>(m_datum), static_cast<QWidget*>(m_preis),
-          static_cast<QWidget*>(m_sachbearbeiter), static_cast<QWidget*>(m_nummer)})
-        w->setVisible(list && !(w == m_nummer && m_mode == Mode::OrderPosition));
-    const QList<QWidget*> order{
-        m_vorgang,        m_datum,          m_sort,      m_artikel,        m_lagerort,       m_menge,
-        m_preis,          m_sachbearbeiter, m_nummer,    m_bemerkungen[0], m_bemerkungen[1], m_bemerkungen[2],
-        m_bemerkungen[3], m_serieWahl,      m_serieText, m_haltbarAn,      m_haltbar};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    // The fields of the other modes. An order position has no kind, date, clerk or number of
+    // its own, but a discount and a VAT choice.
+    const bool order = m_mode == Mode::OrderPosition;
+    for (QWidget* w : {static_cast<QWidget*>(m_vorgang), static_cast<QWidget*>(m_datum),
+                       static_cast<QWidget*>(m_sachbearbeiter), static_cast<QWidget*>(m_nummer)})
+        w->setVisible(listMode());
+    m_preis->setVisible(listMode() || order);
+    m_rabatt->setVisible(order);
+    m_mwst->setVisible(order);
+    const QList<QWidget*> tabs{m_vorgang,        m_datum,          m_sort,           m_artikel,
+                               m_lagerort,       m_menge,          m_preis,          m_rabatt,
+                               m_mwst,           m_sachbearbeiter, m_nummer,         m_bemerkungen[0],
+                               m_bemerkungen[1], m_bemerkungen[2], m_bemerkungen[3], m_serieWahl,
+                               m_serieText,      m_haltbarAn,      m_haltbar};
+    for (int i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs[i - 1], tabs[i]);
     return page;
 }
 
@@ -436,13 +449,8 @@ void WarenbewegungenEditFormular::loadLine(const movements::ListLine& line) {
     if (line.datum.isValid())
         m_datum->setDate(line.datum);
     setArticle(line.artikelnummer);
-    if (line.lager.isValid()) {
-        const QString entry = locations::formatEntry(line.lager.toInt(), line.lagerort);
-        for (int i = 0; i < m_lagerort->count(); ++i)
-            if (m_lagerort->itemText(i) == entry ||
-                m_lagerort->itemText(i).startsWith(entry + QStringLiteral(" [")))
-                m_lagerort->setCurrentIndex(i);
-    }
+    if (line.lager.isValid())
+        selectLocation(line.lager.toInt(), line.lagerort);
     m_menge->setText(line.menge.isNull() ? QString() : app::formatGermanNumber(line.menge.toDouble()));
     if (m_preis->isEnabled())
         m_preis->setText(line.preis.isNull() ? QString() : app::formatGermanNumber(line.preis.toDouble(), 2));
@@ -461,6 +469,54 @@ void WarenbewegungenEditFormular::loadLine(const movements::ListLine& line) {
     m_haltbarAn->setChecked(haltbar.has_value());
     if (haltbar)
         m_haltbar->setDate(app::parseGermanDate(*haltbar));
+}
+
+void WarenbewegungenEditFormular::selectLocation(int lager, const QString& lagerort) {
+    const QString entry = locations::formatEntry(lager, lagerort);
+    for (int i = 0; i < m_lagerort->count(); ++i)
+        if (m_lagerort->itemText(i) == entry ||
+            m_lagerort->itemText(i).startsWith(entry + QStringLiteral(" [")))
+            m_lagerort->setCurrentIndex(i);
+}
+
+void WarenbewegungenEditFormular::presetPosition(const QString& discount) {
+    m_rabatt->setText(discount);
+    m_mwst->setCurrentIndex(0);
+}
+
+void WarenbewegungenEditFormular::loadPosition(const sales::OrderPosition& p, bool reduced) {
+    setArticle(p.article);
+    selectLocation(p.warehouse, p.location);
+    m_menge->setText(app::formatGermanNumber(p.quantity));
+    m_preis->setText(p.price.toText(2));
+    m_rabatt->setText(p.discount.isZero() ? QString() : p.discount.toText());
+    m_mwst->setCurrentIndex(reduced ? 1 : 0);
+    for (int i = 0; i < 4; ++i)
+        m_bemerkungen[i]->setValue(p.remarks.value(i));
+    m_serieWahl->setCurrentIndex(std::max(0, m_serieWahl->findData(p.serial)));
+    // The position keeps the descriptions it was saved with.
+    for (int i = 0; i < 3; ++i)
+        m_bezeichnungen[i]->setText(p.descriptions.value(i));
+}
+
+sales::PositionInput WarenbewegungenEditFormular::positionInput() const {
+    const movements::EntryInput in = entryInput();
+    sales::PositionInput p;
+    p.article = in.artikelnummer;
+    if (const auto ref = locations::parseEntryRef(in.lagerort)) {
+        p.warehouse = QString::number(ref->lager);
+        p.location = ref->ort;
+    }
+    p.quantity = in.menge;
+    p.price = in.preis;
+    p.discount = m_rabatt->text().trimmed();
+    p.reducedRate = m_mwst->currentIndex() == 1;
+    p.serial = in.serie;
+    for (int i = 0; i < 3; ++i)
+        p.descriptions[i] = m_bezeichnungen[i]->text();
+    for (int i = 0; i < 4; ++i)
+        p.remarks[i] = in.bemerkungen[i];
+    return p;
 }
 
 movements::EntryInput WarenbewegungenEditFormular::entryInput() const {
@@ -571,6 +627,16 @@ void WarenbewegungenEditFormular::accept() {
             refusal = movements::checkEntry(m_session, asker(), in);
             if (!refusal && in.preisEnabled)
                 m_preis->setText(in.preis);
+            if (!refusal && m_mode == Mode::OrderPosition) {
+                // A discount that is no number counts as none; above 100 % it is refused.
+                const auto d = app::Decimal::parseGerman(m_rabatt->text().trimmed());
+                if (d && *d > app::Decimal::fromInt(100)) {
+                    asker().warn(cat().text(msg::ArtikelrabattUeber100));
+                    m_pages->setCurrentWidget(m_entryPage);
+                    m_rabatt->setFocus();
+                    return;
+                }
+            }
         }
     } catch (const db::DbError& e) {
         showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);

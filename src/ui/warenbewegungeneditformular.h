@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "movements/listentry.h"
+#include "sales/orders.h"
 
 #include <QDialog>
 #include <array>
@@ -63,6 +64,11 @@ public:
     // The entries as they stand, and the number proposed when the dialog opened.
     movements::EntryInput entryInput() const;
     QString proposal() const { return m_preset.nummer; }
+    // Order position: a new position starts with the header's discount, a stored one with its
+    // values and the VAT choice ("Ermäßigt" when `reduced`).
+    void presetPosition(const QString& discount);
+    void loadPosition(const sales::OrderPosition& position, bool reduced);
+    sales::PositionInput positionInput() const;
     // Component mode.
     void loadComponent(const ComponentEntry& component);
     ComponentEntry component() const;
@@ -79,6 +85,8 @@ public:
     QLineEdit* quantityField() const { return m_menge; }
     QLineEdit* priceField() const { return m_preis; }
     QLineEdit* numberField() const { return m_nummer; }
+    QLineEdit* discountField() const { return m_rabatt; }
+    QComboBox* vatBox() const { return m_mwst; }
     QComboBox* sortBox() const { return m_sort; }
     QLineEdit* searchTermField() const { return m_suchbegriff; }
     QPushButton* searchButton() const { return m_suchen; }
@@ -105,6 +113,7 @@ private:
     void takeMarked();
     void openSearchList();
     void focusField(movements::EntryField field, int index);
+    void selectLocation(int lager, const QString& lagerort);
 
     app::Session& m_session;
     CurrentArticle& m_current;
@@ -127,6 +136,8 @@ private:
     QComboBox* m_lagerort = nullptr;
     QLineEdit* m_menge = nullptr;
     QLineEdit* m_preis = nullptr;
+    QLineEdit* m_rabatt = nullptr; // order position
+    QComboBox* m_mwst = nullptr;   // order position: "Normal", "Ermäßigt"
     QComboBox* m_sachbearbeiter = nullptr;
     std::array<RemarkBox*, 4> m_bemerkungen{};
     QLabel* m_nummerCaption = nullptr;

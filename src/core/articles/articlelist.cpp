@@ -1,6 +1,7 @@
 #include "articlelist.h"
 
 #include "app/numbers.h"
+#include "db/modelrows.h"
 #include "db/query.h"
 #include "db/schema.h"
 
@@ -167,17 +168,7 @@ QString ArticleListModel::articleNumber(int row) const {
 }
 
 int ArticleListModel::rowOf(const QString& nr) {
-    for (int r = 0;; ++r) {
-        if (r >= rowCount()) {
-            if (!canFetchMore())
-                return -1;
-            fetchMore();
-            if (r >= rowCount())
-                return -1;
-        }
-        if (articleNumber(r) == nr)
-            return r;
-    }
+    return db::findRow(*this, [&](int r) { return articleNumber(r) == nr; });
 }
 
 int ArticleListModel::rowOf(const QString& nr, int hint) {

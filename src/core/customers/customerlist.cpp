@@ -3,6 +3,7 @@
 #include "app/numbers.h"
 #include "db/dialect.h"
 #include "db/log.h"
+#include "db/modelrows.h"
 #include "db/query.h"
 #include "settings/messages.h"
 
@@ -170,17 +171,7 @@ QString CustomerListModel::number(int row) const {
 }
 
 int CustomerListModel::rowOf(const QString& nr) {
-    for (int r = 0;; ++r) {
-        if (r >= rowCount()) {
-            if (!canFetchMore())
-                return -1;
-            fetchMore();
-            if (r >= rowCount())
-                return -1;
-        }
-        if (number(r) == nr)
-            return r;
-    }
+    return db::findRow(*this, [&](int r) { return number(r) == nr; });
 }
 
 QVariant CustomerListModel::headerData(int section, Qt::Orientation orientation, int role) const {

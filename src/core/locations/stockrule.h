@@ -129,9 +129,12 @@ struct StockChange {
     // the reversed movement's date and another movement of that kind on that day remains at the
     // row, the dates stay; otherwise the previous date comes back (the previous column is
     // emptied), or the date is emptied when there is none. A missing row is inserted without dates.
+    // `keepDates`: only the stock goes back, the dates stay (the row's date belongs to another
+    // movement, or an earlier change of the same reversal has taken it back already).
     struct Restore {
         QDate reversedDate;
         bool sameDayRemains = false;
+        bool keepDates = false;
     };
     std::optional<Restore> restore;
 

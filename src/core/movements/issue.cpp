@@ -125,8 +125,8 @@ Result runIssueTransaction(app::Session& session, app::Asker& asker, const Issue
     std::get<stock::StockJournalRow>(posting.journal[0]).preis =
         app::parseGermanPrice(input.preis).value_or(0);
     if (withSerials)
-        posting.serialIssue = stock::SerialIssue{input.artikelnummer, input.datum,        {},
-                                                 input.bemerkungen,   input.kundennummer, input.serien};
+        posting.serialIssue = stock::SerialIssue{input.artikelnummer, input.datum,  {}, input.bemerkungen,
+                                                 input.kundennummer,  input.serien, {}};
 
     // Under the locks: the location must still be there and free, and a stock going below 0 needs
     // the answer given before (asked again when it did not go below 0 then).

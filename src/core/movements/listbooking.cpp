@@ -302,7 +302,8 @@ public:
                                            {},
                                            bemerkungen,
                                            kunde,
-                                           {stock::IssueRow{nummer, app::formatGermanNumber(menge)}}};
+                                           {stock::IssueRow{nummer, app::formatGermanNumber(menge)}},
+                                           {}};
             } else {
                 // A line without a price (a scanner line carries 0) leaves the purchase price alone.
                 const double p = line.preis.isNull() ? 0 : line.preis.toDouble();

@@ -158,7 +158,7 @@ ReversalResult reverse(const db::Connection& conn, locations::ReleasePolicy poli
     change.step = steps.lagerorte;
     change.refuseBlockedRow = false;
     change.insertWhenMissing = !receipt;
-    change.restore = locations::StockChange::Restore{confirmed.lieferdatum, false};
+    change.restore = locations::StockChange::Restore{confirmed.lieferdatum, false, false};
     posting.changes << change;
     posting.journal << stock::JournalDeletion{receipt ? stock::JournalKind::Receipt
                                                       : stock::JournalKind::Issue,

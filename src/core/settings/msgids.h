@@ -1595,6 +1595,16 @@ inline constexpr char CliAuftragGespeichert[] = "cli.auftrag_gespeichert";
 inline constexpr char CliAuftragGeloescht[] = "cli.auftrag_geloescht";
 // Das Angebot %1 ist nicht vorhanden.
 inline constexpr char CliKeinAngebot[] = "cli.kein_angebot";
+// Möchten Sie einen Auftrag oder ein Angebot erstellen
+inline constexpr char AuftragOderAngebot[] = "auftrag.auftrag_oder_angebot";
+// Storno:
+inline constexpr char AuftragStornoDatum[] = "auftragbuchung.storno_datum";
+// Menge:
+inline constexpr char AuftragStornoMenge[] = "auftragbuchung.storno_menge";
+// Der Auftrag %1 ist nicht gebucht - ein nicht gebuchter Auftrag wird...
+inline constexpr char AuftragNichtGebucht[] = "auftragbuchung.nicht_gebucht";
+// Der Auftrag %1 ist nicht gebucht - löschen Sie ihn mit: tolvex-cli ...
+inline constexpr char AuftragCliLoeschen[] = "auftragbuchung.cli_loeschen";
 // Der offene Posten des Auftrags %1 ist nicht mehr vorhanden.
 inline constexpr char OffenerPostenNichtMehrVorhanden[] = "op.nicht_mehr_vorhanden";
 // Der Wert „%1“ im Feld %2 des offenen Postens ist keine Zahl.
@@ -1941,6 +1951,11 @@ inline constexpr KeyName kAll[] = {
     {CliAuftragGespeichert, "CliAuftragGespeichert"},
     {CliAuftragGeloescht, "CliAuftragGeloescht"},
     {CliKeinAngebot, "CliKeinAngebot"},
+    {AuftragOderAngebot, "AuftragOderAngebot"},
+    {AuftragStornoDatum, "AuftragStornoDatum"},
+    {AuftragStornoMenge, "AuftragStornoMenge"},
+    {AuftragNichtGebucht, "AuftragNichtGebucht"},
+    {AuftragCliLoeschen, "AuftragCliLoeschen"},
     {OffenerPostenNichtMehrVorhanden, "OffenerPostenNichtMehrVorhanden"},
     {OffenerPostenBetragKeineZahl, "OffenerPostenBetragKeineZahl"},
     {OffenePostenKeinRecht, "OffenePostenKeinRecht"},

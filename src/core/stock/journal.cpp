@@ -94,4 +94,17 @@ void deleteJournalRow(const db::Connection& conn, const JournalDeletion& row) {
         .expectOneRow();
 }
 
+void neutraliseJournalRow(const db::Connection& conn, const JournalNeutralisation& row) {
+    db::Query q(conn, row.step.isEmpty() ? cat().text(msgkey::BuchungFehlerWarenbewegungen) : row.step);
+    q.prepare(QStringLiteral("UPDATE ") + journalTable(JournalKind::Issue) +
+              QStringLiteral(" SET LIEFERMENGE = 0, BEMERKUNG = :P7, BEMERKUNG2 = :P8 WHERE (ID = :P1) and "
+                             "(ARTIKELNUMMER = :P2)"))
+        .bind(QStringLiteral("P7"), row.bemerkung)
+        .bind(QStringLiteral("P8"), row.bemerkung2)
+        .bind(QStringLiteral("P1"), row.id)
+        .bind(QStringLiteral("P2"), row.artikelnummer)
+        .exec()
+        .expectOneRow();
+}
+
 } // namespace tolvex::stock

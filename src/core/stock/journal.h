@@ -60,7 +60,18 @@ struct JournalDeletion {
     QString step;
 };
 
-using JournalEntry = std::variant<StockJournalRow, TransferJournalRow, JournalDeletion>;
+// An issue row of Ausgang neutralised by its ID (a reversed sales order): LIEFERMENGE becomes 0
+// and the first two remarks say when and how much was taken back; the row stays in the journal.
+struct JournalNeutralisation {
+    qint64 id = 0;
+    QString artikelnummer;
+    QString bemerkung;
+    QString bemerkung2;
+    QString step;
+};
+
+using JournalEntry =
+    std::variant<StockJournalRow, TransferJournalRow, JournalDeletion, JournalNeutralisation>;
 
 // The journal table of a kind.
 QString journalTable(JournalKind kind);
@@ -68,5 +79,6 @@ QString journalTable(JournalKind kind);
 void insertStockJournal(const db::Connection& conn, const StockJournalRow& row);
 void insertTransferJournal(const db::Connection& conn, const TransferJournalRow& row);
 void deleteJournalRow(const db::Connection& conn, const JournalDeletion& row);
+void neutraliseJournalRow(const db::Connection& conn, const JournalNeutralisation& row);
 
 } // namespace tolvex::stock

@@ -212,6 +212,8 @@ Posted Ledger::attempt(QList<Posting> postings, const PostOptions& options, cons
 
     Posted out;
     db::Transaction t(m_conn);
+    if (options.first)
+        options.first(m_conn);
     if (!options.eachAlone) {
         // Articles first (the postings are sorted by article), then their location rows.
         QMap<QString, LockedArticle> locked;
@@ -333,8 +335,10 @@ void Ledger::write(Posting& p, LockedArticle& locked, const PostOptions& options
             if (move->uhrzeit.isEmpty())
                 move->uhrzeit = uhrzeit;
             insertTransferJournal(m_conn, *move);
+        } else if (const auto* gone = std::get_if<JournalDeletion>(&entry)) {
+            deleteJournalRow(m_conn, *gone);
         } else {
-            deleteJournalRow(m_conn, std::get<JournalDeletion>(entry));
+            neutraliseJournalRow(m_conn, std::get<JournalNeutralisation>(entry));
         }
     }
     if (!p.journal.isEmpty())
@@ -351,6 +355,8 @@ void Ledger::write(Posting& p, LockedArticle& locked, const PostOptions& options
             p.serialIssue->uhrzeit = uhrzeit;
         consumeSerialIssue(m_conn, *p.serialIssue);
     }
+    for (const SerialReturn& back : p.serialReturns)
+        returnSerialIssue(m_conn, back);
     hook(Step::SerialsWritten);
     if (p.alsoWrite)
         p.alsoWrite(m_conn);
@@ -360,7 +366,8 @@ void Ledger::write(Posting& p, LockedArticle& locked, const PostOptions& options
     out.changes.articles.insert(p.artikelnummer);
     out.changes.locations = out.changes.locations || !p.changes.isEmpty();
     out.changes.journals = out.changes.journals || !p.journal.isEmpty();
-    out.changes.serials = out.changes.serials || p.serialReceipt || p.serialIssue;
+    out.changes.serials =
+        out.changes.serials || p.serialReceipt || p.serialIssue || !p.serialReturns.isEmpty();
 }
 
 } // namespace tolvex::stock

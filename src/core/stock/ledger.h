@@ -93,11 +93,13 @@ struct Posting {
     DateStamp stamp = DateStamp::None;
     QDate stampDate;
     QList<ArticleColumn> columns;
-    // Journal rows; AKTGESAMTLAGERBESTAND of receipt and issue rows is the new total, UHRZEIT the
-    // posting's time when left empty.
+    // Journal rows (inserted, deleted or neutralised); AKTGESAMTLAGERBESTAND of receipt and issue rows is the
+    // new total, UHRZEIT the posting's time when left empty.
     QList<JournalEntry> journal;
     std::optional<SerialReceipt> serialReceipt;
     std::optional<SerialIssue> serialIssue;
+    // Numbers of a reversed sales-order issue coming back into stock.
+    QList<SerialReturn> serialReturns;
     UnderLock underLock;
     // Further writes of the same transaction after the serial rows (the mark of a booked line of
     // a movement list).
@@ -109,6 +111,10 @@ struct Posting {
 };
 
 struct PostOptions {
+    // Runs first inside each attempt's transaction, before any article is locked: the work of a
+    // document that goes with its postings (a sales order's row locked, checked and written, so
+    // that the order and its stock commit or roll back together). May throw to stop the posting.
+    std::function<void(const db::Connection&)> first;
     // Tests only: called at each step inside the transaction.
     StepHook stepHook;
     // The whole transaction is repeated this often on an update conflict, lock timeout or deadlock.

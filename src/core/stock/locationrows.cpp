@@ -91,7 +91,8 @@ void updateRestored(const db::Connection& conn, const StockChange& change, Locat
     QDate& stored = row.*cols.stored;
     QDate& before = row.*cols.before;
     db::Query q(conn, change.stepText());
-    if (stored == change.restore->reversedDate && change.restore->sameDayRemains) {
+    if (change.restore->keepDates ||
+        (stored == change.restore->reversedDate && change.restore->sameDayRemains)) {
         // A movement of the same day at this location remains: its date stays.
         q.prepare(QStringLiteral("UPDATE Lagerorte SET LAGERORTBESTAND = :P4") + kWhere);
         bindKey(q, change.key);

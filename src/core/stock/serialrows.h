@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace tolvex::stock {
 
@@ -46,6 +47,23 @@ struct SerialIssue {
     Remarks bemerkungen;
     QString kundennummer;
     QList<IssueRow> rows;
+    // A sales order's issue: the history rows also carry the order number and the number's
+    // shelf-life date.
+    std::optional<QString> auftragsnummer;
+};
+
+// A number of a reversed sales-order issue coming back into stock: its quantity is added to the
+// number's row while it is in stock, else the row is re-created at the position's location from
+// the issue's history row (entry date, time, remarks, shelf-life date); the order's history rows
+// of the number are removed.
+struct SerialReturn {
+    QString artikelnummer;
+    QString nummer;
+    double menge = 0;
+    int lager = 0;
+    QString ort;
+    QString kundennummer;
+    QString auftragsnummer;
 };
 
 // "Serien-/Chargennummer <nummer>" followed by the catalogue text `tail` (the messages about one
@@ -60,5 +78,7 @@ void insertSerialReceipt(const db::Connection& lager, const SerialReceipt& recei
 // and a history row goes to Seriennummern_alt. A number no longer in stock with the row's
 // quantity (issued meanwhile) throws Refusal.
 void consumeSerialIssue(const db::Connection& lager, const SerialIssue& issue);
+
+void returnSerialIssue(const db::Connection& lager, const SerialReturn& back);
 
 } // namespace tolvex::stock
