@@ -9,7 +9,9 @@
 //     first screen, against the list statement and the customer's row issued directly;
 //  3. a partial-text filter on the town of the open list and its first screen, against its
 //     statement;
-//  4. the open-items list's first screen, and with the status line that walks the whole list,
+//  4. the orders tab's list (newest number first) and its first screen, against
+//     "SELECT * FROM AUFTRAG ORDER BY AUFTRAGSNUMMER DESC";
+//  5. the open-items list's first screen, and with the status line that walks the whole list,
 //     against "SELECT * FROM OPosten ORDER BY RECHNUNGSDATUM desc" (first screen / all rows).
 // Prints medians and ratios; asserts nothing.
 //
@@ -22,6 +24,7 @@
 #include "db/query.h"
 #include "kundenformular.h"
 #include "sales/openitems.h"
+#include "sales/orderlist.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -223,6 +226,16 @@ int main(int argc, char** argv) {
                                 db::dialect::upper(d, QStringLiteral("KDNR"))),
                        {QStringLiteral("%burg%")});
         });
+
+    // The orders tab: all documents, newest number first, as the tab opens them.
+    measure(
+        "Auftragsliste erste Seite", backend, runs,
+        [&] {
+            sales::OrderListModel model(lager);
+            model.refresh();
+            readScreen(model);
+        },
+        [&] { bareScreen(lager, QStringLiteral("SELECT * FROM AUFTRAG ORDER BY AUFTRAGSNUMMER DESC")); });
 
     // The open-items window: its list (newest invoice first) and the status line, which walks
     // the whole list, against the list's statement.

@@ -4,8 +4,8 @@
 #include "cli.h"
 #include "reportfrontend.h"
 
-#include "app/systemsettings.h"
 #include "sales/openitems.h"
+#include "sales/orderlist.h"
 #include "sales/orderprint.h"
 #include "sales/orders.h"
 #include "settings/messages.h"
@@ -62,12 +62,6 @@ std::optional<OrderDocument> chosenDocument(Context& ctx) {
     return std::nullopt;
 }
 
-// "Aufträge bearbeiten": only "N" withholds it.
-bool mayChangeOrders(const app::Session& session) {
-    return app::SettingsRow::load(session.kundePrivat(), QStringLiteral("AKSYSTEMPRV"))
-               .text(QStringLiteral("R_AUFTRAGAENDERN")) != QLatin1String("N");
-}
-
 // --rechnungsdatum and --zahlbar-tage into the header; false after the message.
 bool applyTerms(Context& ctx, sales::OrderHeader& header) {
     if (ctx.options().isSet(QStringLiteral("rechnungsdatum"))) {
@@ -108,7 +102,7 @@ int runAuftragDrucken(Context& ctx) {
     const std::optional<OrderDocument> document = chosenDocument(ctx);
     if (!document)
         return Usage;
-    if (!mayChangeOrders(session)) {
+    if (!sales::orderRights(session).change) {
         ctx.message(settings::message(msgkey::AuftragDruckKeinRecht));
         return Failed;
     }
