@@ -102,7 +102,8 @@ install_backend() {
     (cd "$INST" && cli init >/dev/null)
 }
 
-# fill ARTIKEL LAGERORTE BEWEGUNGEN: demo-gross into the installation INST; prints its output.
+# fill ARTIKEL LAGERORTE BEWEGUNGEN [OPTION...]: demo-gross into the installation INST (further
+# options passed on); prints its output.
 fill() {
-    (cd "$INST" && cli demo-gross --artikel "$1" --lagerorte "$2" --bewegungen "$3")
+    (cd "$INST" && cli demo-gross --artikel "$1" --lagerorte "$2" --bewegungen "$3" "${@:4}")
 }

@@ -28,11 +28,12 @@ bool readCount(Context& ctx, const QString& name, qint64 minimum, qint64* value)
 int runDemoGross(Context& ctx) {
     app::BulkOptions o;
     qint64 artikel = o.artikel, lagerorte = o.lagerorte, bewegungen = o.bewegungen, kunden = o.kunden,
-           jahre = o.jahre, seed = o.seed, commit = o.rowsPerCommit;
+           offen = o.offeneAuftraege, jahre = o.jahre, seed = o.seed, commit = o.rowsPerCommit;
     if (!readCount(ctx, QStringLiteral("artikel"), 1, &artikel) ||
         !readCount(ctx, QStringLiteral("lagerorte"), 4, &lagerorte) ||
         !readCount(ctx, QStringLiteral("bewegungen"), 0, &bewegungen) ||
         !readCount(ctx, QStringLiteral("kunden"), 0, &kunden) ||
+        !readCount(ctx, QStringLiteral("offene-auftraege"), 0, &offen) ||
         !readCount(ctx, QStringLiteral("jahre"), 1, &jahre) ||
         !readCount(ctx, QStringLiteral("seed"), 0, &seed) ||
         !readCount(ctx, QStringLiteral("commit"), 1, &commit))
@@ -46,6 +47,7 @@ int runDemoGross(Context& ctx) {
     o.lagerorte = int(lagerorte);
     o.bewegungen = bewegungen;
     o.kunden = int(kunden);
+    o.offeneAuftraege = int(std::min<qint64>(offen, 10000000));
     o.jahre = int(jahre);
     o.seed = quint32(seed);
     o.rowsPerCommit = int(commit);
@@ -107,13 +109,15 @@ int runPruefen(Context& ctx) {
 
 const Registration demoGross(Command{
     QStringLiteral("demo-gross"),
-    QStringLiteral("demo-gross --artikel N --lagerorte M --bewegungen K [--kunden C] [--jahre J] [--seed S] "
+    QStringLiteral("demo-gross --artikel N --lagerorte M --bewegungen K [--kunden C] [--offene-auftraege A] "
+                   "[--jahre J] [--seed S] "
                    "[--commit R] [--indizes-behalten] [--forced-writes-behalten]   füllt eine leere "
                    "Installation mit einem großen Lager"),
     {{QStringLiteral("artikel"), true},
      {QStringLiteral("lagerorte"), true},
      {QStringLiteral("bewegungen"), true},
      {QStringLiteral("kunden"), true},
+     {QStringLiteral("offene-auftraege"), true},
      {QStringLiteral("jahre"), true},
      {QStringLiteral("seed"), true},
      {QStringLiteral("commit"), true},

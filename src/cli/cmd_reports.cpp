@@ -1,6 +1,7 @@
 // Commands of the reports: report (a report of the report control window into a PDF or to
 // the printer) and export (the data export).
 #include "cli.h"
+#include "reportfrontend.h"
 
 #include "reports/catalogue.h"
 #include "reports/sessionreports.h"
@@ -9,41 +10,11 @@
 #include "settings/messages.h"
 
 #include <QFileInfo>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QSqlQuery>
 
 namespace tolvex::cli {
 
 namespace {
-
-// The engine's windows on the command line: messages go to standard error, a preview
-// is written as PDF, the printer is the system's default printer.
-class CliReportFrontend : public reports::ReportFrontend {
-public:
-    explicit CliReportFrontend(Context& ctx) : m_ctx(ctx) {}
-    QPrinter* printer() override {
-        if (QPrinterInfo::defaultPrinter().isNull())
-            return nullptr;
-        if (!m_printer)
-            m_printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-        m_printer->setFullPage(true);
-        return m_printer.get();
-    }
-    void preview(const QList<reports::Page>& pages, const QString& title) override {
-        m_previewPages = int(pages.size());
-    }
-    void design(const QString& projectPath, const QString& title, const reports::DesignData& data) override {
-        m_ctx.message(settings::message(msgkey::CliDesignerFenster).arg(projectPath));
-    }
-    void inform(const QString& text) override { m_ctx.message(text); }
-    void error(const QString& text) override { m_ctx.message(text); }
-
-private:
-    Context& m_ctx;
-    std::unique_ptr<QPrinter> m_printer;
-    int m_previewPages = 0;
-};
 
 reports::ArticleListState articleList(Context& ctx) {
     reports::ArticleListState s;

@@ -57,6 +57,7 @@ private slots:
         o.lagerorte = 40;
         o.bewegungen = 4000;
         o.kunden = 15;
+        o.offeneAuftraege = 90;
         o.jahre = 1;
         o.rowsPerCommit = 700; // several transactions even on this size
         m_result = app::fillBulkData(m_lager, &m_kunden, o);
@@ -150,6 +151,25 @@ private slots:
                 .toLongLong());
         QCOMPARE(test::scalar(m_kunden, QStringLiteral("SELECT LETZTE_KDNUMMER FROM AKSystem")).toInt(),
                  10015);
+        // The orders entered but not booked: none of their positions is booked, every third has its
+        // invoice and its one open item.
+        QCOMPARE(
+            test::scalar(m_lager, QStringLiteral("SELECT COUNT(*) FROM AUFTRAG WHERE GEBUCHT IS NULL AND "
+                                                 "INTERNES_KENNZEICHEN = 'AUFTRAG'"))
+                .toInt(),
+            90);
+        QCOMPARE(test::scalar(m_lager,
+                              QStringLiteral("SELECT COUNT(*) FROM AuftragsPos p JOIN AUFTRAG o ON "
+                                             "o.AUFTRAGSNUMMER = p.AUFTRAGSNUMMER WHERE o.GEBUCHT IS NULL "
+                                             "AND p.GEBUCHT IS NOT NULL"))
+                     .toInt(),
+                 0);
+        QCOMPARE(test::scalar(m_lager,
+                              QStringLiteral("SELECT COUNT(*) FROM OPOSTEN p JOIN AUFTRAG o ON "
+                                             "o.AUFTRAGSNUMMER = p.AUFTRAGSNUMMER WHERE o.GEBUCHT IS NULL "
+                                             "AND o.RECHNUNGSDATUM IS NOT NULL"))
+                     .toInt(),
+                 30);
     }
 
     // The indexes switched off for the load are all on again.

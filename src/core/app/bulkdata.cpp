@@ -265,6 +265,8 @@ struct Order {
     int day;
     bool quote;
     std::vector<Position> positions;
+    bool booked = true;    // orders behind the issues are booked; quotes never
+    bool invoiced = false; // an unbooked order with its invoice printed (and its open item)
 };
 
 class Generator {
@@ -307,6 +309,9 @@ private:
     bool issue(int ai, int day, int sec);
     bool transfer(int ai, int day, int sec);
     void flushOrders(int day);
+    void addOpenOrders(int day);
+    // 1 to 4 positions of articles at random (quotes and unbooked orders).
+    void addRandomPositions(Order& o);
     void writeOrder(const Order& o);
 
     const db::Connection& m_lager;
@@ -332,6 +337,8 @@ private:
     std::unique_ptr<db::BatchedTransactions> m_batches;
     std::unique_ptr<db::BulkInserter> m_eingang, m_ausgang, m_umbuch, m_serAlt, m_auftrag, m_pos, m_oposten;
     QHash<int, int> m_openOrders; // customer -> index in m_orders of the day
+    qint64 m_openOrdersLeft = 0;  // unbooked orders still to write (offeneAuftraege)
+    qint64 m_workdaysLeft = 0;
     std::vector<Order> m_orders;
 };
 
@@ -766,10 +773,12 @@ void Generator::writeOrder(const Order& o) {
         const Article& a = m_articles[size_t(p.article)];
         const qint64 sum = divRound(p.qty * p.price, 1000);
         net += sum;
-        m_pos->add({o.number, customerNumber(o.customer), ++z, a.nr, articleText(a, 1), qtyValue(p.qty),
-                    L(gruppen()[size_t(a.gruppe)].einheit), double(p.price) / 100.0, double(sum) / 100.0, 0.0,
-                    0.0, 19, m_locLager[size_t(p.loc)], m_locName[size_t(p.loc)], articleText(a, 2),
-                    o.quote ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("J")), 1.0});
+        m_pos->add(
+            {o.number, customerNumber(o.customer), ++z, a.nr, articleText(a, 1), qtyValue(p.qty),
+             L(gruppen()[size_t(a.gruppe)].einheit), double(p.price) / 100.0, double(sum) / 100.0, 0.0, 0.0,
+             19, m_locLager[size_t(p.loc)], m_locName[size_t(p.loc)], articleText(a, 2),
+             o.quote || !o.booked ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QStringLiteral("J")),
+             1.0});
         m_batches->count();
     }
     const qint64 vat = divRound(net * 19, 100);
@@ -778,7 +787,9 @@ void Generator::writeOrder(const Order& o) {
     const QVariant noText(QMetaType(QMetaType::QString));
     const QVariant noDate(QMetaType(QMetaType::QDateTime));
     const bool recent = o.day >= m_dayCount - 120;
-    const bool paid = !o.quote && o.day < m_dayCount - 30;
+    const bool booked = !o.quote && o.booked;
+    const bool invoice = booked || o.invoiced;
+    const bool paid = booked && o.day < m_dayCount - 30;
     const QVariantList values = {
         o.number,
         customerNumber(o.customer),
@@ -786,35 +797,64 @@ void Generator::writeOrder(const Order& o) {
         L(kSachbearbeiter[size_t(o.customer % 7)]),
         o.quote ? noText : QVariant(QStringLiteral("Lieferung frei Haus")),
         dateText,                                           // LIEFERTERMIN
-        o.quote ? noText : QVariant(dateText),              // BUCHUNGSDATUM
+        booked ? QVariant(dateText) : noText,               // BUCHUNGSDATUM
         QString(),                                          // AUFTRAGSBESTAETIGUNG
         o.quote ? QVariant(dateText) : noText,              // ANGEBOTSDATUM
-        o.quote ? noText : QVariant(dateText),              // LIEFERSCHEINDATUM
-        o.quote ? noDate : QVariant(m_days[size_t(o.day)]), // RECHNUNGSDATUM
+        booked ? QVariant(dateText) : noText,               // LIEFERSCHEINDATUM
+        invoice ? QVariant(m_days[size_t(o.day)]) : noDate, // RECHNUNGSDATUM
         dateText,                                           // AENDERUNGSDATUM
         QStringLiteral("1"),                                // STEUER: VAT added
         QStringLiteral("0,00"),
         QStringLiteral("2,00"),
         QStringLiteral("10"),
         QStringLiteral("30"),
-        o.quote ? noText : QVariant(QStringLiteral("G")),
+        booked ? QVariant(QStringLiteral("G")) : noText,
         amountText(net),
         amountText(net + vat),
         amountText(vat),
         QStringLiteral("0,00"),
         customerName(o.customer),
-        o.quote ? noDate : QVariant(QDateTime(date.addDays(30), QTime(0, 0))),
+        invoice ? QVariant(QDateTime(date.addDays(30), QTime(0, 0))) : noDate,
         o.quote ? QStringLiteral("ANGEBOT") : QStringLiteral("AUFTRAG"),
         paid ? QVariant(amountText(net + vat)) : noText,
         paid ? QVariant(QDateTime(date.addDays(12), QTime(0, 0))) : noDate,
         0,
-        o.quote ? noText : QVariant(paid ? QStringLiteral("J") : QStringLiteral("N")),
+        invoice ? QVariant(paid ? QStringLiteral("J") : QStringLiteral("N")) : noText,
     };
     m_auftrag->add(values);
     m_batches->count();
-    if (!o.quote && recent) {
+    if ((booked && recent) || o.invoiced) {
         m_oposten->add(values);
         m_batches->count();
+    }
+}
+
+void Generator::addRandomPositions(Order& o) {
+    const int n = m_rng.between(1, 4);
+    for (int i = 0; i < n; ++i) {
+        const int ai = m_rng.below(qint64(m_articles.size()));
+        const Article& a = m_articles[size_t(ai)];
+        const int loc = a.rows.empty() ? m_regularLocs.front() : a.rows.front().loc;
+        o.positions.push_back({ai, qint64(m_rng.between(1, 20)) * 1000, a.vk, loc});
+    }
+}
+
+void Generator::addOpenOrders(int day) {
+    if (m_kundenCount == 0 || m_openOrdersLeft <= 0 || m_workdaysLeft <= 0)
+        return;
+    // The rest spread evenly over the working days that remain.
+    const qint64 today = (m_openOrdersLeft + m_workdaysLeft - 1) / m_workdaysLeft;
+    --m_workdaysLeft;
+    for (qint64 i = 0; i < today; ++i, --m_openOrdersLeft) {
+        Order o;
+        o.number = QString::number(++m_orderNr);
+        o.customer = m_rng.below(m_kundenCount);
+        o.day = day;
+        o.quote = false;
+        o.booked = false;
+        o.invoiced = m_openOrdersLeft % 3 == 0;
+        addRandomPositions(o);
+        m_orders.push_back(o);
     }
 }
 
@@ -826,15 +866,10 @@ void Generator::flushOrders(int day) {
         q.customer = m_rng.below(m_kundenCount);
         q.day = day;
         q.quote = true;
-        const int n = m_rng.between(1, 4);
-        for (int i = 0; i < n; ++i) {
-            const int ai = m_rng.below(qint64(m_articles.size()));
-            const Article& a = m_articles[size_t(ai)];
-            const int loc = a.rows.empty() ? m_regularLocs.front() : a.rows.front().loc;
-            q.positions.push_back({ai, qint64(m_rng.between(1, 20)) * 1000, a.vk, loc});
-        }
+        addRandomPositions(q);
         m_orders.push_back(q);
     }
+    addOpenOrders(day);
     for (const Order& o : m_orders)
         writeOrder(o);
     m_r.auftraege += qint64(m_orders.size());
@@ -940,6 +975,8 @@ void Generator::simulate() {
     for (int d = 0; d < m_dayCount; ++d)
         if (m_days[size_t(d)].date().dayOfWeek() != 7)
             workdays.push_back(d);
+    m_openOrdersLeft = m_o.offeneAuftraege;
+    m_workdaysLeft = qint64(workdays.size());
     const qint64 perDayBase = total / qint64(workdays.size());
     qint64 extra = total % qint64(workdays.size());
 

@@ -13,6 +13,9 @@ struct BulkOptions {
     int lagerorte = 200;       // storage locations over all warehouses
     qint64 bewegungen = 10000; // journal rows (receipts, issues, transfers) over all years
     int kunden = -1;           // customers; -1: one per 20 articles, at least 10
+    // Orders entered but not booked, beside the orders behind the issues, spread evenly over the
+    // working days with 1 to 4 positions each; every third is invoiced and has its open item.
+    int offeneAuftraege = 0;
     int jahre = 5;             // the journals reach this many years back from yesterday
     quint32 seed = 20240101;   // same seed, same data
     int rowsPerCommit = 10000; // rows per transaction

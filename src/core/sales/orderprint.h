@@ -38,4 +38,25 @@ bool printOrderDocument(app::Session& session, app::Asker& asker, reports::Repor
                         OrderHeader& header, const OrderWorkTable& work, OrderDocument document,
                         reports::Target target = reports::Target::Preview, const QString& pdfPath = {});
 
+// The report of a document choice: job title ("Picklist", "Rechnung1" ...), project file and
+// which header date printing fills.
+struct DocumentReport {
+    QString title;
+    QString project;
+    QString OrderHeader::*date = nullptr; // nullptr: the pick list fills none
+    bool invoice = false;
+};
+DocumentReport documentReport(OrderDocument document);
+
+// The report variables of an order document: every column of the order's customer, the A_...
+// values of the header, the totals as unformatted numbers ("1234,50") with the VAT label, and
+// MWST_NORMAL / MWST_ERMAESSIGT. Taken from `header` and `totals` alone, never from another row.
+reports::Variables documentVariables(const app::Session& session, const OrderHeader& header,
+                                     const customers::OrderTotals& totals);
+
+// "Designer" while "Rechnung - Typ1" is chosen: the designer for "Rechnung" with AufRech2.lst over
+// the positions and the variables. Without positions the informing text. True when it opened.
+bool designInvoice(app::Session& session, app::Asker& asker, reports::ReportFrontend& frontend,
+                   const OrderHeader& header, const OrderWorkTable& work);
+
 } // namespace tolvex::sales

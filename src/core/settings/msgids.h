@@ -1551,6 +1551,18 @@ inline constexpr char BestellungWertUngueltig[] = "bestellung.wert_ungueltig";
 inline constexpr char BestellungNichtFreigegeben[] = "bestellung.nicht_freigegeben";
 // Fehler beim Buchen der Bestelldaten
 inline constexpr char BestellungFehlerBuchen[] = "bestellung.fehler_buchen";
+// --typ: 1, 2 oder 3 (nicht „%1“)
+inline constexpr char AuftragDruckTyp[] = "auftragdruck.typ";
+// Unbekanntes Dokument „%1“ - möglich: %2
+inline constexpr char AuftragDruckDokumentUnbekannt[] = "auftragdruck.dokument_unbekannt";
+// Aufträge dürfen an diesem Arbeitsplatz nicht bearbeitet werden (Rec...
+inline constexpr char AuftragDruckKeinRecht[] = "auftragdruck.kein_recht";
+// Es gibt keinen Auftrag %1.
+inline constexpr char AuftragDruckAuftragFehlt[] = "auftragdruck.auftrag_fehlt";
+// Es gibt kein Angebot %1.
+inline constexpr char AuftragDruckAngebotFehlt[] = "auftragdruck.angebot_fehlt";
+// „%1“ wird nur für gebuchte Aufträge gedruckt - möglich sind hier: %2
+inline constexpr char AuftragDruckNurGebucht[] = "auftragdruck.nur_gebucht";
 // Der Auftrag %1 ist nicht vorhanden.
 inline constexpr char AuftragNichtVorhanden[] = "auftrag.nicht_vorhanden";
 // Bitte geben Sie eine Auftragsnummer ein.
@@ -1919,6 +1931,12 @@ inline constexpr KeyName kAll[] = {
     {BestellungWertUngueltig, "BestellungWertUngueltig"},
     {BestellungNichtFreigegeben, "BestellungNichtFreigegeben"},
     {BestellungFehlerBuchen, "BestellungFehlerBuchen"},
+    {AuftragDruckTyp, "AuftragDruckTyp"},
+    {AuftragDruckDokumentUnbekannt, "AuftragDruckDokumentUnbekannt"},
+    {AuftragDruckKeinRecht, "AuftragDruckKeinRecht"},
+    {AuftragDruckAuftragFehlt, "AuftragDruckAuftragFehlt"},
+    {AuftragDruckAngebotFehlt, "AuftragDruckAngebotFehlt"},
+    {AuftragDruckNurGebucht, "AuftragDruckNurGebucht"},
     {AuftragNichtVorhanden, "AuftragNichtVorhanden"},
     {AuftragNummerFehlt, "AuftragNummerFehlt"},
     {AuftragGebuchtNurStornieren, "AuftragGebuchtNurStornieren"},
