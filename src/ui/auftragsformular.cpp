@@ -807,22 +807,15 @@ void AuftragsFormular::drucken() {
 void AuftragsFormular::designer() {
     if (m_report->currentData().toInt() != int(sales::OrderDocument::Invoice1))
         return;
-    if (m_model->rowCount() == 0) {
-        inform(this, cat(msg::KeineAuftragspositionen));
-        return;
-    }
+    collectHeader();
+    GuiAsker asker(this);
     ReportUi frontend(this);
-    const std::unique_ptr<reports::ReportControl> control =
-        reports::customerReportControl(m_session, frontend);
-    reports::PrintJobSpec job;
-    job.title = QStringLiteral("Rechnung");
-    job.project = QStringLiteral("AufRech2.lst");
-    job.data.connection = 1; // the positions in the customer private database
-    job.data.statement = QStringLiteral("SELECT * FROM WB_AUFTRAG ORDER BY ZAEHLER");
-    job.designer = true;
-    const reports::Outcome out = control->run(job);
-    if (!out.ok() && out.result != reports::Result::Cancelled && !out.message.isEmpty())
-        showError(this, out.message);
+    try {
+        // Without positions the core tells so; the designer gets the invoice's variables.
+        sales::designInvoice(m_session, asker, frontend, m_header, m_work);
+    } catch (const db::DbError& e) {
+        showDbError(this, settings::message(msgkey::Datenbankfehler), e);
+    }
 }
 
 void AuftragsFormular::steuerGeaendert() {

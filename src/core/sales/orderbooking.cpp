@@ -61,21 +61,6 @@ BookingResult failed(const QString& message, const QString& detail = {}) {
     return r;
 }
 
-// The order row locked; nullopt when there is none. Its GEBUCHT mark is returned.
-std::optional<QString> lockOrder(const db::Connection& conn, const QString& stored, const QString& customer) {
-    db::Query q(conn, cat().text(msg::AuftragBuchenFehler));
-    q.setForwardOnly(true);
-    q.prepare(
-         QStringLiteral("SELECT GEBUCHT FROM AUFTRAG WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)") +
-         db::dialect::lockRows(conn.dialect()))
-        .bind(QStringLiteral("P1"), stored)
-        .bind(QStringLiteral("P2"), customer)
-        .exec();
-    if (!q.next())
-        return std::nullopt;
-    return q.text(QStringLiteral("GEBUCHT"));
-}
-
 bool isBookedMark(const std::optional<QString>& mark) {
     return mark && mark->trimmed().toUpper() == QLatin1String("G");
 }
@@ -297,7 +282,8 @@ BookingResult bookOrder(app::Session& session, app::Asker& asker, OrderHeader& h
         options.first = [&](const db::Connection& conn) {
             // Never twice: the order row is locked before the articles and must not be booked; a new
             // order is inserted here, and a second insert of the number fails on its key.
-            if (!header.isNew && isBookedMark(lockOrder(conn, header.stored(), header.customer)))
+            if (!header.isNew && isBookedMark(lockOrderRow(conn, header.stored(), header.customer,
+                                                           cat().text(msg::AuftragBuchenFehler))))
                 throw OrderRefused{cat().text(msg::AuftragSchonGebucht)};
             writeOrder(conn, booked, totals, bookedPositions);
         };
@@ -424,24 +410,6 @@ QDate lastIssueBefore(const QList<locations::LocationRow>& rows, const QDate& re
     return latest;
 }
 
-void deleteOrderRows(const db::Connection& conn, const QString& stored, const QString& customer) {
-    const QString step = cat().text(msg::PositionStornierenFehler);
-    for (const char* table : {"OPOSTEN", "AuftragsPos"}) {
-        db::Query q(conn, step);
-        q.prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                  QStringLiteral(" WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
-            .bind(QStringLiteral("P1"), stored)
-            .bind(QStringLiteral("P2"), customer)
-            .exec();
-    }
-    db::Query q(conn, step);
-    q.prepare(QStringLiteral("DELETE FROM AUFTRAG WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
-        .bind(QStringLiteral("P1"), stored)
-        .bind(QStringLiteral("P2"), customer)
-        .exec()
-        .expectOneRow();
-}
-
 } // namespace
 
 BookingResult reverseOrder(app::Session& session, app::Asker& asker, const QString& stored,
@@ -514,12 +482,13 @@ BookingResult reverseOrder(app::Session& session, app::Asker& asker, const QStri
 
     stock::PostOptions options;
     options.first = [&](const db::Connection& c) {
-        const std::optional<QString> mark = lockOrder(c, stored, customer);
+        const std::optional<QString> mark =
+            lockOrderRow(c, stored, customer, cat().text(msg::PositionStornierenFehler));
         if (!mark)
             throw OrderRefused{cat().text(msgkey::AuftragNichtVorhanden).arg(stored)};
         if (!isBookedMark(mark))
             throw OrderRefused{cat().text(msgkey::AuftragNichtGebucht).arg(stored)};
-        deleteOrderRows(c, stored, customer);
+        deleteOrderRows(c, stored, customer, cat().text(msg::PositionStornierenFehler));
     };
     try {
         stock::Ledger ledger(conn, locations::releasePolicy(session.settings()), &session.changes());

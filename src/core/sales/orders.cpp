@@ -863,6 +863,39 @@ QString deleteQuestion(const app::Session& session, const QString& stored, const
     return settings::message(withItem ? msg::AuftragMitOffenemPostenStornieren : msg::AuftragLoeschen);
 }
 
+std::optional<QString> lockOrderRow(const db::Connection& lager, const QString& stored,
+                                    const QString& customer, const QString& step) {
+    db::Query q(lager, step);
+    q.setForwardOnly(true);
+    q.prepare(
+         QStringLiteral("SELECT GEBUCHT FROM AUFTRAG WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)") +
+         db::dialect::lockRows(lager.dialect()))
+        .bind(QStringLiteral("P1"), stored)
+        .bind(QStringLiteral("P2"), customer)
+        .exec();
+    if (!q.next())
+        return std::nullopt;
+    return q.text(QStringLiteral("GEBUCHT"));
+}
+
+void deleteOrderRows(const db::Connection& lager, const QString& stored, const QString& customer,
+                     const QString& step) {
+    for (const char* table : {"OPOSTEN", "AuftragsPos"}) {
+        db::Query q(lager, step);
+        q.prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
+                  QStringLiteral(" WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
+            .bind(QStringLiteral("P1"), stored)
+            .bind(QStringLiteral("P2"), customer)
+            .exec();
+    }
+    db::Query q(lager, step);
+    q.prepare(QStringLiteral("DELETE FROM AUFTRAG WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
+        .bind(QStringLiteral("P1"), stored)
+        .bind(QStringLiteral("P2"), customer)
+        .exec()
+        .expectOneRow();
+}
+
 Outcome deleteOrder(const app::Session& session, app::Asker& asker, const QString& stored,
                     const QString& customer) {
     const db::Connection& lager = session.kundeLager();
@@ -889,38 +922,14 @@ Outcome deleteOrder(const app::Session& session, app::Asker& asker, const QStrin
             }
             const DeleteStep result = db::withRetry([&] {
                 db::Transaction t(lager, step);
-                db::Query lock(lager, step);
-                lock.prepare(QStringLiteral("SELECT GEBUCHT FROM Auftrag WHERE (AUFTRAGSNUMMER = :P1) and "
-                                            "(KUNDENNUMMER = :P2)") +
-                             db::dialect::lockRows(lager.dialect()))
-                    .bind(QStringLiteral("P1"), stored)
-                    .bind(QStringLiteral("P2"), customer)
-                    .exec();
-                if (!lock.next())
+                const std::optional<QString> mark = lockOrderRow(lager, stored, customer, step);
+                if (!mark)
                     return DeleteStep::Gone;
-                if (lock.text(QStringLiteral("GEBUCHT")).compare(QLatin1String("G"), Qt::CaseInsensitive) ==
-                    0)
+                if (mark->trimmed().compare(QLatin1String("G"), Qt::CaseInsensitive) == 0)
                     return DeleteStep::Booked;
                 if (openItems(session, stored, customer) != items)
                     return DeleteStep::AskAgain;
-                db::Query q(lager, step);
-                q.prepare(QStringLiteral(
-                              "DELETE FROM OPOSTEN WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
-                    .bind(QStringLiteral("P1"), stored)
-                    .bind(QStringLiteral("P2"), customer)
-                    .exec();
-                q
-                    .prepare(QStringLiteral(
-                        "DELETE FROM AuftragsPos WHERE (Kundennummer = :P1) and (Auftragsnummer = :P2)"))
-                    .bind(QStringLiteral("P1"), customer)
-                    .bind(QStringLiteral("P2"), stored)
-                    .exec();
-                q.prepare(QStringLiteral(
-                              "DELETE FROM Auftrag WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
-                    .bind(QStringLiteral("P1"), stored)
-                    .bind(QStringLiteral("P2"), customer)
-                    .exec()
-                    .expectOneRow();
+                deleteOrderRows(lager, stored, customer, step);
                 t.commit();
                 return DeleteStep::Deleted;
             });

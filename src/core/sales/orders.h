@@ -197,6 +197,15 @@ CopyStart startCopy(const app::Session& session, OrderWorkTable& work, const QSt
 Outcome linkConversion(const app::Session& session, const QString& orderNumber, const QString& quoteNumber,
                        const QString& customer);
 
+// Inside the caller's transaction on `lager`: the document's row locked, its GEBUCHT mark
+// returned (nullopt when there is no such row); `step` names the failure.
+std::optional<QString> lockOrderRow(const db::Connection& lager, const QString& stored,
+                                    const QString& customer, const QString& step);
+// Inside the caller's transaction: the open item, the positions and the header of a document
+// deleted (the header must exist).
+void deleteOrderRows(const db::Connection& lager, const QString& stored, const QString& customer,
+                     const QString& step);
+
 // "S&tornieren" of a document that is not booked: asks (with the open-item variant when the
 // order has one), then deletes open item, positions and header in one transaction. A booked
 // order goes through sales::reverseOrder (orderbooking.h) instead.
