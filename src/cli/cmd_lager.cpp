@@ -95,7 +95,7 @@ bool applyFields(Context& ctx, LocationRecord* r) {
         if (v.isEmpty()) {
             r->bestandMax = 0;
         } else if (!Context::parseNumber(v, &r->bestandMax)) {
-            ctx.message(cat().text(msgkey::CliKeineZahl).arg(v));
+            ctx.message(Context::noNumberMessage(v));
             return false;
         }
     }

@@ -73,6 +73,12 @@ private Q_SLOTS:
         QTest::newRow("report unknown project")
             << QStringList{"report", "--projekt", "GibtEsNicht.lst"} << "fehlt.pdf" << 2 << ""
             << settings::message(msgkey::CliReportUnbekannt).section(QLatin1Char(':'), 0, 0);
+        QTest::newRow("report without project")
+            << QStringList{"report"} << "ohne.pdf" << 2 << ""
+            << settings::message(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--projekt"));
+        QTest::newRow("report project is a folder")
+            << QStringList{"report", "--projekt", "/etc/"} << "etc.pdf" << 2 << ""
+            << settings::message(msgkey::CliReportUnbekannt).section(QLatin1Char(':'), 0, 0);
         QTest::newRow("report bad label count")
             << QStringList{"report", "--projekt", "Etikett1.lbl", "--anzahl", "0"} << "null.pdf" << 2 << ""
             << settings::message(msgkey::CliAnzahlEtiketten).arg(reports::maxLabelCount);
@@ -104,6 +110,10 @@ private Q_SLOTS:
         QTest::newRow("export folder missing")
             << QStringList{"export", "--daten", stamm, "--format", "TXT"} << "fehlt/export.txt" << 1 << ""
             << "fehlt";
+        QTest::newRow("export of an unknown customer")
+            << QStringList{"export", "--daten", QString::fromUtf8("Kundenwarenausgänge"), "--format", "TXT",
+                           "--kunde", "99999"}
+            << "kunde.txt" << 1 << "" << settings::message(msgkey::CliKundeUnbekannt).arg(QStringLiteral("99999"));
         QTest::newRow("export path is a folder")
             << QStringList{"export", "--daten", stamm, "--format", "XML"} << "ordner.xml" << 1 << ""
             << settings::message(msgkey::ReportOrdnerStattDatei);
