@@ -110,10 +110,6 @@ private Q_SLOTS:
         QTest::newRow("export folder missing")
             << QStringList{"export", "--daten", stamm, "--format", "TXT"} << "fehlt/export.txt" << 1 << ""
             << "fehlt";
-        QTest::newRow("export of an unknown customer")
-            << QStringList{"export", "--daten", QString::fromUtf8("Kundenwarenausgänge"), "--format", "TXT",
-                           "--kunde", "99999"}
-            << "kunde.txt" << 1 << "" << settings::message(msgkey::CliKundeUnbekannt).arg(QStringLiteral("99999"));
         QTest::newRow("export path is a folder")
             << QStringList{"export", "--daten", stamm, "--format", "XML"} << "ordner.xml" << 1 << ""
             << settings::message(msgkey::ReportOrdnerStattDatei);

@@ -102,8 +102,8 @@ QDate parseGermanDate(const QString& text) {
 
 QString rangeRefusal(const QString& text, bool price) {
     const std::optional<double> v = readAny(price ? priceText(text) : text);
-    if (!v || plausibleNumber(*v))
-        return {};
+    if (!v || !std::isfinite(*v) || plausibleNumber(*v))
+        return {}; // "inf" and "nan" are no numbers at all
     return settings::MessageCatalogue::builtIn()
         .text(msgkey::ZahlAusserhalbBereich)
         .arg(text.trimmed(), formatGermanNumber(MaxMagnitude, 0));

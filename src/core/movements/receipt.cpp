@@ -166,10 +166,11 @@ std::optional<Result> checkReceipt(app::Session& session, app::Asker& asker, Rec
                                    bool forTemplate) {
     if (auto r = checkBookingRight(session))
         return r;
+    // A price beyond the range is refused even where the tab hides the price.
+    if (const QString beyond = app::rangeRefusal(input.preis, true); !beyond.isEmpty())
+        return Result::refused(beyond, Field::Preis);
     const PriceMode prices = priceMode(session.settings());
     if (prices != PriceMode::None) {
-        if (const QString beyond = app::rangeRefusal(input.preis, true); !beyond.isEmpty())
-            return Result::refused(beyond, Field::Preis);
         const std::optional<double> p = app::parseGermanPrice(input.preis);
         if (!p || *p <= 0)
             return Result::refused(cat().text(msg::PreisGroesserNull), Field::Preis, Severity::Warning);
