@@ -163,12 +163,14 @@ bool Context::parseNumber(const QString& text, double* value) {
 
 QString Context::noNumberMessage(const QString& text) {
     const QString beyond = app::rangeRefusal(text);
-    return beyond.isEmpty() ? settings::MessageCatalogue::builtIn().text(msgkey::CliKeineZahl).arg(text) : beyond;
+    return beyond.isEmpty() ? settings::MessageCatalogue::builtIn().text(msgkey::CliKeineZahl).arg(text)
+                            : beyond;
 }
 
 QString Context::noDateMessage(const QString& text) {
     const QString beyond = app::dateRangeRefusal(text);
-    return beyond.isEmpty() ? settings::MessageCatalogue::builtIn().text(msgkey::CliKeinDatum).arg(text) : beyond;
+    return beyond.isEmpty() ? settings::MessageCatalogue::builtIn().text(msgkey::CliKeinDatum).arg(text)
+                            : beyond;
 }
 
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {

@@ -252,9 +252,8 @@ int runGenerieren(Context& ctx) {
     }
     try {
         // "Nein" creates nothing: declined, nothing done.
-        return generateLocations(ctx.session().lager(), in, ctx.asker()) == locations::GeneratorOutcome::Created
-                   ? Done
-                   : Failed;
+        const GeneratorOutcome outcome = generateLocations(ctx.session().lager(), in, ctx.asker());
+        return outcome == GeneratorOutcome::Created ? Done : Failed;
     } catch (const Refused& e) {
         return refused(ctx, e);
     }

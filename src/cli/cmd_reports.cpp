@@ -148,7 +148,8 @@ int runExport(Context& ctx) {
             ctx.message(settings::message(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--kunde")));
             return Usage;
         }
-        if (!ctx.session().hasCustomerModule() || !customers::customerExists(ctx.session().kundeMain(), kunde)) {
+        if (!ctx.session().hasCustomerModule() ||
+            !customers::customerExists(ctx.session().kundeMain(), kunde)) {
             ctx.message(settings::message(msgkey::CliKundeUnbekannt).arg(kunde));
             return Failed;
         }

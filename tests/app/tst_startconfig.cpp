@@ -36,7 +36,8 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << Mode::FirebirdServer << QString();
         // Blanks around a line and an editor's byte-order mark are no part of the value.
         QTest::newRow("lokal/u with blank") << QByteArray("LOKAL/U \n") << Mode::LokalU << QString();
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFLOKAL/C\r\n") << Mode::LokalC << QString();
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBFLOKAL/C\r\n") << Mode::LokalC << QString();
         QTest::newRow("server, blanks around the lines")
             << QByteArray(" \tlagerserver \r\n  /data/TOLVEXLG.GDB \r\n") << Mode::FirebirdServer
             << QStringLiteral("/data/TOLVEXLG.GDB");
@@ -140,9 +141,9 @@ private Q_SLOTS:
         QTest::newRow("MYSQL port too large")
             << QByteArray("MYSQL\ndbhost\nlager\ngeheim\n99999999") << int(Target::Lager) << my
             << QStringLiteral("dbhost") << -1 << QStringLiteral("Tolvexlg") << QStringLiteral("lager");
-        QTest::newRow("MYSQL port 0") << QByteArray("MYSQL\ndbhost\nlager\ngeheim\n0") << int(Target::Lager)
-                                      << my << QStringLiteral("dbhost") << -1 << QStringLiteral("Tolvexlg")
-                                      << QStringLiteral("lager");
+        QTest::newRow("MYSQL port 0")
+            << QByteArray("MYSQL\ndbhost\nlager\ngeheim\n0") << int(Target::Lager) << my
+            << QStringLiteral("dbhost") << -1 << QStringLiteral("Tolvexlg") << QStringLiteral("lager");
         QTest::newRow("MYSQL port 65535 with blank")
             << QByteArray("MYSQL\ndbhost\nlager\ngeheim\n65535 ") << int(Target::Lager) << my
             << QStringLiteral("dbhost") << 65535 << QStringLiteral("Tolvexlg") << QStringLiteral("lager");

@@ -51,10 +51,12 @@ private Q_SLOTS:
         test::sql(lager(), QStringLiteral("UPDATE ALSYSTEM SET LAGERORT_FREIGEBEN = 'N', LAGERORTVORSCHLAG = "
                                           "'A', WE_PREIS_MODUS = 'J', SACHBEARBEITER1 = 'Meier'"));
         for (const char* ort : {"R01", "R02"})
-            test::sql(lager(), QStringLiteral("INSERT INTO Lager (LAGER, LAGERORT, GESPERRT) VALUES (1, :P1, 'N')"),
+            test::sql(lager(),
+                      QStringLiteral("INSERT INTO Lager (LAGER, LAGERORT, GESPERRT) VALUES (1, :P1, 'N')"),
                       {QLatin1String(ort)});
-        test::sql(lager(), QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND, EK_EURO) VALUES "
-                                          "('A1', 0, 2.5)"));
+        test::sql(lager(),
+                  QStringLiteral("INSERT INTO Stammdaten (ARTIKELNUMMER, LAGERBESTAND, EK_EURO) VALUES "
+                                 "('A1', 0, 2.5)"));
         const test::CliRun r = m_cli->run({"wareneingang", "--artikel", "A1", "--menge", "10", "--lagerort",
                                            "1 | R01", "--preis", "2,5", "--ja"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -66,18 +68,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("message"); // found on standard error
 
-        const QStringList receipt{"wareneingang", "--artikel", "A1", "--lagerort", "1 | R01", "--preis", "1",
-                                  "--ja"};
+        const QStringList receipt{"wareneingang", "--artikel", "A1", "--lagerort",
+                                  "1 | R01",      "--preis",   "1",  "--ja"};
         QTest::newRow("quantity 1e303") << (QStringList(receipt) << "--menge"
                                                                  << "1e303")
                                         << 1 << beyond(QStringLiteral("1e303"));
         QTest::newRow("quantity 1e15") << (QStringList(receipt) << "--menge"
                                                                 << "1e15")
                                        << 1 << beyond(QStringLiteral("1e15"));
-        QTest::newRow("quantity of twenty digits")
-            << (QStringList(receipt) << "--menge"
-                                     << "99999999999999999999")
-            << 1 << beyond(QStringLiteral("99999999999999999999"));
+        QTest::newRow("quantity of twenty digits") << (QStringList(receipt) << "--menge"
+                                                                            << "99999999999999999999")
+                                                   << 1 << beyond(QStringLiteral("99999999999999999999"));
         QTest::newRow("quantity just beyond the range") << (QStringList(receipt) << "--menge"
                                                                                  << "1.000.000.000,5")
                                                         << 1 << beyond(QStringLiteral("1.000.000.000,5"));
@@ -86,8 +87,9 @@ private Q_SLOTS:
                                                                         << "--serie"
                                                                         << "S1;1e303")
                                                << 1 << beyond(QStringLiteral("1e303"));
-        QTest::newRow("price 1e308") << QStringList{"wareneingang", "--artikel", "A1", "--lagerort", "1 | R01",
-                                                    "--menge", "1", "--preis", "1e308", "--ja"}
+        QTest::newRow("price 1e308") << QStringList{"wareneingang", "--artikel", "A1", "--lagerort",
+                                                    "1 | R01",      "--menge",   "1",  "--preis",
+                                                    "1e308",        "--ja"}
                                      << 1 << beyond(QStringLiteral("1e308"));
         QTest::newRow("date 31.12.9999")
             << (QStringList(receipt) << "--menge"
@@ -96,13 +98,15 @@ private Q_SLOTS:
                                      << "31.12.9999")
             << 1
             << text(msgkey::DatumAusserhalbBereich)
-                   .arg(QStringLiteral("31.12.9999"), QStringLiteral("01.01.1900"), QStringLiteral("31.12.2199"));
-        QTest::newRow("issue quantity 1e303") << QStringList{"warenausgang", "--artikel", "A1", "--lagerort",
-                                                             "1 | R01", "--menge", "1e303", "--ja"}
-                                              << 1 << beyond(QStringLiteral("1e303"));
+                   .arg(QStringLiteral("31.12.9999"), QStringLiteral("01.01.1900"),
+                        QStringLiteral("31.12.2199"));
+        QTest::newRow("issue quantity 1e303")
+            << QStringList{"warenausgang", "--artikel", "A1",    "--lagerort",
+                           "1 | R01",      "--menge",   "1e303", "--ja"}
+            << 1 << beyond(QStringLiteral("1e303"));
         QTest::newRow("transfer quantity -1e303")
-            << QStringList{"umbuchung", "--artikel", "A1", "--von", "1 | R01", "--nach", "1 | R02", "--menge",
-                           "-1e303"}
+            << QStringList{"umbuchung", "--artikel", "A1",      "--von", "1 | R01",
+                           "--nach",    "1 | R02",   "--menge", "-1e303"}
             << 1 << beyond(QStringLiteral("-1e303"));
         QTest::newRow("extra word") << (QStringList{"wareneingang", "EXTRA"} << receipt.mid(1) << "--menge"
                                                                              << "1")
@@ -129,8 +133,8 @@ private Q_SLOTS:
 
     // A seventh decimal is rounded away, and the line printed names what was booked.
     void quantityPrintedAsBooked() {
-        const test::CliRun r = m_cli->run({"wareneingang", "--artikel", "A1", "--lagerort", "1 | R01", "--preis",
-                                           "1", "--menge", "0,0000005", "--ja"});
+        const test::CliRun r = m_cli->run({"wareneingang", "--artikel", "A1", "--lagerort", "1 | R01",
+                                           "--preis", "1", "--menge", "0,0000005", "--ja"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(QStringLiteral("0,000001")) && !r.out.contains(QStringLiteral("0,0000005")),
                  qPrintable(r.out));
@@ -143,8 +147,8 @@ private Q_SLOTS:
     // The database compares without trailing blanks: "A1 " finds A1, and every row is written
     // under A1 as stored.
     void articleNumberAsStored() {
-        const test::CliRun r = m_cli->run(
-            {"wareneingang", "--artikel", "A1 ", "--lagerort", "1 | R02", "--preis", "1", "--menge", "2", "--ja"});
+        const test::CliRun r = m_cli->run({"wareneingang", "--artikel", "A1 ", "--lagerort", "1 | R02",
+                                           "--preis", "1", "--menge", "2", "--ja"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         for (const char* t : {"Eingang", "Lagerorte"}) {
             db::Query q(lager(), QStringLiteral("test"));
@@ -164,7 +168,8 @@ private Q_SLOTS:
         const test::CliRun r = m_cli->run({"export", "--daten", QString::fromUtf8("Kundenwarenausgänge"),
                                            "--format", "TXT", "--datei", file, "--kunde", "99999"});
         QVERIFY2(r.code == 1, qPrintable(r.err));
-        QVERIFY2(r.err.contains(text(msgkey::CliKundeUnbekannt).arg(QStringLiteral("99999"))), qPrintable(r.err));
+        QVERIFY2(r.err.contains(text(msgkey::CliKundeUnbekannt).arg(QStringLiteral("99999"))),
+                 qPrintable(r.err));
         QVERIFY(!QFile::exists(file));
     }
 };

@@ -68,9 +68,10 @@ private Q_SLOTS:
                                    ? QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "GEHEIM",
                                                                         salt, iterations, 32)
                                    : QByteArray(32, 'k');
-        const QString stored = QStringLiteral("PBKDF2-SHA256$%1$%2$%3")
-                                   .arg(iterations)
-                                   .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+        const QString stored =
+            QStringLiteral("PBKDF2-SHA256$%1$%2$%3")
+                .arg(iterations)
+                .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
         QCOMPARE(isPasswordHash(stored), matches);
         QCOMPARE(passwordMatches(stored, QStringLiteral("geheim")), matches);
         QVERIFY(!passwordMatches(stored, stored));

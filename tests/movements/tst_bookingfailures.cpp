@@ -174,7 +174,8 @@ private slots:
     void heldArticleRowIsRetriedThenFails() {
         db::Connection other = fx.inst->openLager(QStringLiteral("halter"));
         db::Transaction held(other);
-        test::sql(other, QStringLiteral("UPDATE Stammdaten SET ARTIKELBEZEICHNUNG2 = 'x' WHERE ARTIKELNUMMER = :P1"),
+        test::sql(other,
+                  QStringLiteral("UPDATE Stammdaten SET ARTIKELBEZEICHNUNG2 = 'x' WHERE ARTIKELNUMMER = :P1"),
                   {kArtikel});
         test::ScriptedAsker asker({}, app::Answer::Yes);
         QElapsedTimer timer;
