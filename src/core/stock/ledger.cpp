@@ -281,12 +281,16 @@ void Ledger::write(Posting& p, LockedArticle& locked, const PostOptions& options
                              ? locations::roundQuantity(*p.setTotal)
                              : locations::roundQuantity(article.lagerbestand + sumOfChanges(p, locked));
     // A total beyond the plausible range would lose the sixth decimal (or be no number at all).
-    if (p.writeTotal && !app::plausibleNumber(total))
-        throw Refusal{Result::refused(cat()
-                                          .text(msgkey::BestandAusserhalbBereich)
-                                          .arg(p.artikelnummer, app::formatGermanNumber(total, 0),
-                                               app::formatGermanNumber(app::MaxMagnitude, 0)),
-                                      Field::Menge)};
+    // Booking each article alone, only this article fails.
+    if (p.writeTotal && !app::plausibleNumber(total)) {
+        const QString beyond = cat()
+                                   .text(msgkey::BestandAusserhalbBereich)
+                                   .arg(p.artikelnummer, app::formatGermanNumber(total, 0),
+                                        app::formatGermanNumber(app::MaxMagnitude, 0));
+        if (options.eachAlone)
+            throw db::DbError(articleStepOf(p), beyond, db::ErrorKind::Refused);
+        throw Refusal{Result::refused(beyond, Field::Menge)};
+    }
     QStringList sets;
     QList<QPair<QString, QVariant>> values;
     if (p.writeTotal) {
