@@ -82,6 +82,14 @@ private Q_SLOTS:
         QTest::newRow("quantity just beyond the range") << (QStringList(receipt) << "--menge"
                                                                                  << "1.000.000.000,5")
                                                         << 1 << beyond(QStringLiteral("1.000.000.000,5"));
+        // Each quantity within the range, the total it would make beyond it.
+        QTest::newRow("total beyond the range")
+            << (QStringList(receipt) << "--menge"
+                                     << "1.000.000.000")
+            << 1
+            << text(msgkey::BestandAusserhalbBereich)
+                   .arg(QStringLiteral("A1"), QStringLiteral("1.000.000.010"),
+                        QStringLiteral("1.000.000.000"));
         QTest::newRow("serial quantity 1e303") << (QStringList(receipt) << "--menge"
                                                                         << "1"
                                                                         << "--serie"
