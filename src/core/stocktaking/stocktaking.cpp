@@ -1,6 +1,7 @@
 #include "stocktaking.h"
 
 #include "app/confirm.h"
+#include "app/numbers.h"
 
 #include "db/log.h"
 #include "db/query.h"
@@ -217,7 +218,7 @@ Outcome rebuildList(app::Session& session, app::Asker& asker) {
 }
 
 Outcome setCount(app::Session& session, const locations::LocationKey& key, double ist) {
-    if (!std::isfinite(ist) || ist < 0)
+    if (!app::plausibleNumber(ist) || ist < 0)
         return refused(cat().text(msgkey::InventurMengeUngueltig));
     const db::Connection& lager = session.lager();
     try {
