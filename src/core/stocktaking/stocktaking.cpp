@@ -269,7 +269,7 @@ Outcome bookList(app::Session& session, app::Asker& asker, const Header& header,
         if (scalarOf(lager, QStringLiteral("SELECT COUNT(*) FROM Inventur")).toLongLong() == 0)
             return refused(cat().text(msg::InventurlisteLeer));
         // Checked before anything is asked or written.
-        if (!header.datum.isValid())
+        if (!app::plausibleDate(header.datum))
             return refused(cat().text(msgkey::InventurDatumUngueltig));
         if (auto r = stock::checkText(header.sachbearbeiter, 30, stock::Field::Sachbearbeiter))
             return refused(r->message);
