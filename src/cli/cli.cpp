@@ -26,8 +26,8 @@ struct Parser {
         for (int i = 0; i < args.size(); ++i) {
             const QString& a = args.at(i);
             if (!a.startsWith(QLatin1String("--"))) {
-                out->m_positional << a;
-                continue;
+                *error = settings::MessageCatalogue::builtIn().text(msgkey::CliUeberzaehligeAngabe).arg(a);
+                return false;
             }
             const QString name = a.mid(2);
             const auto spec =
@@ -50,6 +50,13 @@ struct Parser {
                 out->m_values[name] << QString();
             }
         }
+        for (const OptionSpec& s : specs)
+            if (s.required && out->value(s.name).trimmed().isEmpty()) {
+                *error = settings::MessageCatalogue::builtIn()
+                             .text(msgkey::CliFehlendeAngabe)
+                             .arg(QStringLiteral("--") + s.name);
+                return false;
+            }
         return true;
     }
 };
@@ -154,6 +161,18 @@ bool Context::parseNumber(const QString& text, double* value) {
     return v.has_value();
 }
 
+QString Context::noNumberMessage(const QString& text) {
+    const QString beyond = app::rangeRefusal(text);
+    return beyond.isEmpty() ? settings::MessageCatalogue::builtIn().text(msgkey::CliKeineZahl).arg(text)
+                            : beyond;
+}
+
+QString Context::noDateMessage(const QString& text) {
+    const QString beyond = app::dateRangeRefusal(text);
+    return beyond.isEmpty() ? settings::MessageCatalogue::builtIn().text(msgkey::CliKeinDatum).arg(text)
+                            : beyond;
+}
+
 int runCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const QString name = arguments.value(0, QStringLiteral("hilfe"));
     const auto it = registry().constFind(name);
@@ -243,8 +262,9 @@ static Registration hilfe(Command{
             "heutiges Datum, Menge, beim Warenausgang der Verkaufspreis, erster Sachbearbeiter, der\n"
             "vorgewählte Lagerort); einen Beleg druckt die Kommandozeile nicht.\n"
             "Daten als TT.MM.JJJJ, Zahlen im deutschen Format (1.234,5).\n"
-            "Rückgabewerte: 0 erledigt, 1 abgelehnt oder fehlgeschlagen, 2 falscher Aufruf,\n"
-            "3 Rückfrage nicht beantwortet (nichts geschrieben).\n");
+            "Rückgabewerte: 0 erledigt, 1 abgelehnt oder fehlgeschlagen (auch: Rückfrage mit Nein\n"
+            "beantwortet und nichts getan), 2 falscher Aufruf, 3 Rückfrage nicht beantwortet (nichts\n"
+            "geschrieben).\n");
         return int(Done);
     }});
 

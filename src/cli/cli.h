@@ -15,24 +15,24 @@ namespace tolvex::cli {
 // Exit codes of every command.
 enum ExitCode { Done = 0, Failed = 1, Usage = 2, Unanswered = 3 };
 
-// Options of one call: "--name value", "--flag"; an option may be given more than once.
+// Options of one call: "--name value", "--flag"; an option may be given more than once. Words
+// that are no option and no option's value make the call a wrong one.
 class Options {
 public:
     bool isSet(const QString& name) const { return m_values.contains(name); }
     QString value(const QString& name, const QString& fallback = {}) const;
     QStringList values(const QString& name) const { return m_values.value(name); }
-    const QStringList& positional() const { return m_positional; }
 
 private:
     friend struct Parser;
     QHash<QString, QStringList> m_values;
-    QStringList m_positional;
 };
 
 struct OptionSpec {
     QString name; // without "--"
     bool takesValue;
     bool repeatable = false;
+    bool required = false; // a call without it (or with an empty value) is a wrong call
 };
 
 class Context;
@@ -100,8 +100,11 @@ public:
     // A database failure: its message, then on the lines after it the native code and the
     // statement.
     void failure(const db::DbError& error);
-    // Reads a German number ("1.234,5"); false when it is none.
+    // Reads a German number ("1.234,5"); false when it is none or outside the plausible range.
     static bool parseNumber(const QString& text, double* value);
+    // Why `text` was not taken as a number / a date: outside the plausible range, or none at all.
+    static QString noNumberMessage(const QString& text);
+    static QString noDateMessage(const QString& text);
 
 private:
     Options m_options;

@@ -173,7 +173,7 @@ int runLoeschen(Context& ctx) {
         ctx.out() << QStringLiteral("Artikel %1 gelöscht\n").arg(number);
         return Done;
     case articles::DeleteResult::Cancelled:
-        return Done;
+        return Failed; // declined: nothing done
     case articles::DeleteResult::Refused:
     case articles::DeleteResult::Failed:
         ctx.message(r.message);

@@ -186,8 +186,7 @@ int runBuchen(Context& ctx) {
         switch (r.status) {
         case OrderBookingResult::Status::Done:
             return int(r.failed.isEmpty() ? Done : Failed);
-        case OrderBookingResult::Status::Stopped:
-            return int(Done);
+        case OrderBookingResult::Status::Stopped: // declined: nothing done
         case OrderBookingResult::Status::Empty:
         case OrderBookingResult::Status::Failed:
             break;

@@ -55,16 +55,18 @@ bool readCommon(Context& ctx, Common* c) {
     if (o.isSet(QStringLiteral("datum"))) {
         c->datum = app::parseGermanDate(o.value(QStringLiteral("datum")));
         if (!c->datum->isValid()) {
-            ctx.message(cat().text(msgkey::CliKeinDatum).arg(o.value(QStringLiteral("datum"))));
+            ctx.message(Context::noDateMessage(o.value(QStringLiteral("datum"))));
             return false;
         }
     }
     for (int i = 0; i < 10; ++i)
         c->bemerkungen[i] = o.value(QStringLiteral("bemerkung%1").arg(i + 1));
-    if (!readArticle(ctx.session().lager(), c->artikel)) {
+    const std::optional<ArticleRow> article = readArticle(ctx.session().lager(), c->artikel);
+    if (!article) {
         ctx.message(cat().text(msgkey::ArtikelNichtVorhanden).arg(c->artikel));
         return false;
     }
+    c->artikel = article->artikelnummer; // as stored ("1001 " finds "1001")
     return true;
 }
 

@@ -50,7 +50,7 @@ int runZaehlen(Context& ctx) {
     const QString menge = ctx.options().value(QStringLiteral("ist"));
     double ist = 0;
     if (!Context::parseNumber(menge, &ist)) {
-        ctx.message(cat().text(msgkey::CliKeineZahl).arg(menge));
+        ctx.message(Context::noNumberMessage(menge));
         return Usage;
     }
     return finish(ctx, stocktaking::setCount(ctx.session(), {artikel, ref->lager, ref->ort}, ist));

@@ -136,7 +136,7 @@ int runLoeschen(Context& ctx) {
         ctx.out() << settings::message(msgkey::CliKundeGeloescht).arg(number) << QLatin1Char('\n');
         return Done;
     case customers::DeleteResult::Cancelled:
-        return Done;
+        return Failed; // declined: nothing done
     case customers::DeleteResult::Failed:
         ctx.message(r.message);
         return Failed;

@@ -95,7 +95,7 @@ bool applyFields(Context& ctx, LocationRecord* r) {
         if (v.isEmpty()) {
             r->bestandMax = 0;
         } else if (!Context::parseNumber(v, &r->bestandMax)) {
-            ctx.message(cat().text(msgkey::CliKeineZahl).arg(v));
+            ctx.message(Context::noNumberMessage(v));
             return false;
         }
     }
@@ -180,7 +180,7 @@ int runLoeschen(Context& ctx) {
     case app::Answer::Yes:
         break;
     case app::Answer::No:
-        return Done;
+        return Failed; // declined: nothing done
     case app::Answer::Unanswered:
         return Unanswered;
     }
@@ -251,9 +251,9 @@ int runGenerieren(Context& ctx) {
         return Usage;
     }
     try {
-        // "Nein" creates nothing; that is the user's choice, not a failure.
-        generateLocations(ctx.session().lager(), in, ctx.asker());
-        return Done;
+        // "Nein" creates nothing: declined, nothing done.
+        const GeneratorOutcome outcome = generateLocations(ctx.session().lager(), in, ctx.asker());
+        return outcome == GeneratorOutcome::Created ? Done : Failed;
     } catch (const Refused& e) {
         return refused(ctx, e);
     }
@@ -281,7 +281,7 @@ int runHauptlagerort(Context& ctx) {
     case app::Answer::Yes:
         break;
     case app::Answer::No:
-        return Done;
+        return Failed; // declined: nothing done
     case app::Answer::Unanswered:
         return Unanswered;
     }
@@ -306,7 +306,7 @@ int runIssueBlock(Context& ctx, bool block) {
     case app::Answer::Yes:
         break;
     case app::Answer::No:
-        return Done;
+        return Failed; // declined: nothing done
     case app::Answer::Unanswered:
         return Unanswered;
     }

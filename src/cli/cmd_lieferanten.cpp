@@ -147,7 +147,7 @@ bool optionalNumber(Context& ctx, const char* name, std::optional<double>* out) 
     const std::optional<double> v =
         QLatin1String(name) == QLatin1String("preis") ? readPoolPrice(text) : app::parseGermanNumber(text);
     if (!v) {
-        ctx.message(cat().text(msgkey::CliKeineZahl).arg(text));
+        ctx.message(Context::noNumberMessage(text));
         return false;
     }
     *out = v;

@@ -67,7 +67,7 @@ bool readDate(Context& ctx, const char* name, std::optional<QDate>* date) {
         return true;
     const QDate d = app::parseGermanDate(ctx.options().value(key));
     if (!d.isValid()) {
-        ctx.message(cat().text(msgkey::CliKeinDatum).arg(ctx.options().value(key)));
+        ctx.message(Context::noDateMessage(ctx.options().value(key)));
         return false;
     }
     *date = d;
@@ -130,7 +130,7 @@ int scannerLine(Context& ctx) {
          {std::pair{"menge", ListColumn::Menge}, std::pair{"preis", ListColumn::Preis}}) {
         const QString text = o.value(QLatin1String(name));
         if (!setLineValue(line, column, text)) {
-            ctx.message(cat().text(msgkey::CliKeineZahl).arg(text));
+            ctx.message(Context::noNumberMessage(text));
             return Usage;
         }
     }

@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "reportfrontend.h"
 
+#include "customers/customers.h"
 #include "reports/catalogue.h"
 #include "reports/sessionreports.h"
 #include "reports/steuerung.h"
@@ -111,8 +112,20 @@ int runExport(Context& ctx) {
     r.statement = data->statement.isEmpty()
                       ? reports::defaultListStatement(caption, ctx.session().baseArticleQuery())
                       : data->statement;
-    if (r.statement.contains(QLatin1String(":P1")))
-        r.params = {{QStringLiteral("P1"), ctx.options().value(QStringLiteral("kunde"))}};
+    if (r.statement.contains(QLatin1String(":P1"))) {
+        // The data of one customer: an unknown number is refused, not exported as nothing.
+        const QString kunde = ctx.options().value(QStringLiteral("kunde")).trimmed();
+        if (kunde.isEmpty()) {
+            ctx.message(settings::message(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--kunde")));
+            return Usage;
+        }
+        if (!ctx.session().hasCustomerModule() ||
+            !customers::customerExists(ctx.session().kundeMain(), kunde)) {
+            ctx.message(settings::message(msgkey::CliKundeUnbekannt).arg(kunde));
+            return Failed;
+        }
+        r.params = {{QStringLiteral("P1"), kunde}};
+    }
     r.dataCaption = caption;
     r.layoutProject = data->project;
     r.exporter = fmt->exporter;
@@ -132,7 +145,7 @@ const Registration report(Command{
     QStringLiteral("report"),
     QStringLiteral("report --projekt DATEI [--vorschau-pdf AUSGABE.pdf] [--anzahl N] [--artikel NR]   "
                    "druckt einen Report der Report-Steuerung (ohne --vorschau-pdf auf den Standarddrucker)"),
-    {{QStringLiteral("projekt"), true},
+    {{QStringLiteral("projekt"), true, false, true},
      {QStringLiteral("vorschau-pdf"), true},
      {QStringLiteral("anzahl"), true},
      {QStringLiteral("artikel"), true}},

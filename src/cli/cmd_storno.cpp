@@ -27,7 +27,7 @@ int runStorno(Context& ctx) {
     case app::Answer::Unanswered:
         throw app::QuestionUnanswered{frage};
     case app::Answer::No:
-        return Done;
+        return Failed; // declined: nothing done
     case app::Answer::Yes:
         break;
     }
@@ -37,8 +37,8 @@ int runStorno(Context& ctx) {
         ctx.message(r.detail);
     switch (r.outcome) {
     case movements::StornoOutcome::Reversed:
-    case movements::StornoOutcome::NotConfirmed:
         return Done;
+    case movements::StornoOutcome::NotConfirmed:
     case movements::StornoOutcome::NoMovements:
     case movements::StornoOutcome::Changed:
     case movements::StornoOutcome::Failed:

@@ -68,7 +68,7 @@ int runKomponente(Context& ctx) {
     }
     const QString menge = ctx.options().value(QStringLiteral("menge"));
     if (!Context::parseNumber(menge, &in.menge)) {
-        ctx.message(cat().text(msgkey::CliKeineZahl).arg(menge));
+        ctx.message(Context::noNumberMessage(menge));
         return Usage;
     }
     if (ctx.options().isSet(QStringLiteral("lagerort"))) {

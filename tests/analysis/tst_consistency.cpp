@@ -122,6 +122,18 @@ private slots:
             << "UPDATE Stammdaten SET LAGERBESTAND = LAGERBESTAND + 0.000002 WHERE ARTIKELNUMMER = :P1"
             << "UPDATE Stammdaten SET LAGERBESTAND = LAGERBESTAND - 0.000002 WHERE ARTIKELNUMMER = :P1"
             << Expected{{lagerorte, 1}, {bewegungen, 1}} << "P1";
+        // Beyond the plausible range of a quantity (4e9 is undone within the tolerance).
+        const int unplausibel = int(FindingKind::Unplausibel);
+        QTest::newRow("absurd article total")
+            << "UPDATE Stammdaten SET LAGERBESTAND = LAGERBESTAND + 4e9 WHERE ARTIKELNUMMER = :P1"
+            << "UPDATE Stammdaten SET LAGERBESTAND = LAGERBESTAND - 4e9 WHERE ARTIKELNUMMER = :P1"
+            << Expected{{lagerorte, 1}, {bewegungen, 1}, {unplausibel, 1}} << "P1";
+        QTest::newRow("absurd location stock")
+            << "UPDATE Lagerorte SET LAGERORTBESTAND = LAGERORTBESTAND - 4e9 WHERE ARTIKELNUMMER = :P1 AND "
+               "LAGER = :P2 AND LAGERORT = :P3"
+            << "UPDATE Lagerorte SET LAGERORTBESTAND = LAGERORTBESTAND + 4e9 WHERE ARTIKELNUMMER = :P1 AND "
+               "LAGER = :P2 AND LAGERORT = :P3"
+            << Expected{{lagerorte, 1}, {ortBewegungen, 1}, {unplausibel, 1}} << "P1";
         QTest::newRow("location stock")
             << "UPDATE Lagerorte SET LAGERORTBESTAND = LAGERORTBESTAND + 1.5 WHERE ARTIKELNUMMER = :P1 AND "
                "LAGER = :P2 AND LAGERORT = :P3"

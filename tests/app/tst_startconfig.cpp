@@ -34,7 +34,13 @@ private Q_SLOTS:
         QTest::newRow("server host") << QByteArray("lagerserver\n/data/TOLVEXLG.GDB\n")
                                      << Mode::FirebirdServer << QStringLiteral("/data/TOLVEXLG.GDB");
         QTest::newRow("empty file") << QByteArray() << Mode::FirebirdServer << QString();
-        QTest::newRow("lokal/u with blank") << QByteArray("LOKAL/U \n") << Mode::FirebirdServer << QString();
+        // Blanks around a line and an editor's byte-order mark are no part of the value.
+        QTest::newRow("lokal/u with blank") << QByteArray("LOKAL/U \n") << Mode::LokalU << QString();
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBFLOKAL/C\r\n") << Mode::LokalC << QString();
+        QTest::newRow("server, blanks around the lines")
+            << QByteArray(" \tlagerserver \r\n  /data/TOLVEXLG.GDB \r\n") << Mode::FirebirdServer
+            << QStringLiteral("/data/TOLVEXLG.GDB");
     }
     void mode() {
         QFETCH(QByteArray, contents);
@@ -70,6 +76,16 @@ private Q_SLOTS:
         f.shared.clear();
         r = app::readStartConfig(f);
         QCOMPARE(r.config->mode(), Mode::LokalU);
+    }
+
+    // A file that is far larger than five lines (a link to something endless) is not read to the
+    // end: it is refused as unreadable.
+    void oversizedFile() {
+        QTemporaryDir program;
+        write(program.path() + QStringLiteral("/Tollgini.txt"), "LOKAL/U\n" + QByteArray(64 * 1024, 'x'));
+        const app::ConfigResult r = app::readStartConfig({program.path(), QString()});
+        QVERIFY(!r.config);
+        QCOMPARE(r.errorKey, QStringLiteral("start.tollgini_lesefehler"));
     }
 
     void unreadableFile() {
@@ -121,6 +137,20 @@ private Q_SLOTS:
         QTest::newRow("MYSQL port not numeric")
             << QByteArray("MYSQL\ndbhost\nlager\ngeheim\nabc") << int(Target::Lager) << my
             << QStringLiteral("dbhost") << -1 << QStringLiteral("Tolvexlg") << QStringLiteral("lager");
+        // Ports outside 1 to 65535 are refused (-1) instead of wrapping around.
+        QTest::newRow("MYSQL port too large")
+            << QByteArray("MYSQL\ndbhost\nlager\ngeheim\n99999999") << int(Target::Lager) << my
+            << QStringLiteral("dbhost") << -1 << QStringLiteral("Tolvexlg") << QStringLiteral("lager");
+        QTest::newRow("MYSQL port 0")
+            << QByteArray("MYSQL\ndbhost\nlager\ngeheim\n0") << int(Target::Lager) << my
+            << QStringLiteral("dbhost") << -1 << QStringLiteral("Tolvexlg") << QStringLiteral("lager");
+        QTest::newRow("MYSQL port 65535 with blank")
+            << QByteArray("MYSQL\ndbhost\nlager\ngeheim\n65535 ") << int(Target::Lager) << my
+            << QStringLiteral("dbhost") << 65535 << QStringLiteral("Tolvexlg") << QStringLiteral("lager");
+        QTest::newRow("server port too large")
+            << QByteArray("127.0.0.1/99999999\n/srv/db/TOLVEXLG.GDB") << int(Target::Lager) << srv
+            << QStringLiteral("127.0.0.1") << -1 << QStringLiteral("/srv/db/TOLVEXLG.GDB")
+            << QStringLiteral("SYSDBA");
         QTest::newRow("server host as written")
             << QByteArray("LagerServer\n/srv/db/TOLVEXLG.GDB") << int(Target::Lager) << srv
             << QStringLiteral("LagerServer") << 0 << QStringLiteral("/srv/db/TOLVEXLG.GDB")

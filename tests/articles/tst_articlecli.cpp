@@ -61,7 +61,7 @@ private Q_SLOTS:
                                            << settings::message(msg::ArtikelWirklichLoeschen)
                                            << "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '8001'";
         QTest::newRow("delete answered no")
-            << QStringList{"artikel-loeschen", "--nummer", "8001", "--nein"} << 0 << ""
+            << QStringList{"artikel-loeschen", "--nummer", "8001", "--nein"} << 1 << ""
             << ""
             << "SELECT COUNT(*) FROM Stammdaten WHERE ARTIKELNUMMER = '8001'";
         QTest::newRow("delete with stock")

@@ -82,7 +82,7 @@ private Q_SLOTS:
             << settings::MessageCatalogue::builtIn().lookupCustomer(0, msg::kunde::KundeLoeschen)
             << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
         QTest::newRow("delete answered no")
-            << QStringList{"kunde-loeschen", "--nummer", "2001", "--nein"} << 0 << ""
+            << QStringList{"kunde-loeschen", "--nummer", "2001", "--nein"} << 1 << ""
             << ""
             << "SELECT COUNT(*) FROM Kunden WHERE KDNR = '2001'";
         QTest::newRow("delete") << QStringList{"kunde-loeschen", "--nummer", "2001", "--ja"} << 0

@@ -3,6 +3,8 @@
 #include "../locations/locfixture.h"
 #include "settings/password.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QTest>
 
 using namespace tolvex;
@@ -43,6 +45,37 @@ private Q_SLOTS:
         QCOMPARE(hash.isEmpty(), stored.isEmpty());
         QVERIFY(hash.isEmpty() || (isPasswordHash(hash) && hash != stored));
         QCOMPARE(passwordMatches(hash, entered), matches);
+    }
+
+    // A stored hash counts only with an iteration count within fixed bounds; outside them (or
+    // damaged) it matches nothing, not even as clear text.
+    void iterationBounds_data() {
+        QTest::addColumn<int>("iterations");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("1") << 1 << false;
+        QTest::newRow("999") << 999 << false;
+        QTest::newRow("1000") << 1000 << true;
+        QTest::newRow("1000000") << 1000000 << true;
+        QTest::newRow("1000001") << 1000001 << false;
+        QTest::newRow("2^31-1") << 2147483647 << false;
+    }
+    void iterationBounds() {
+        QFETCH(int, iterations);
+        QFETCH(bool, matches);
+        const QByteArray salt("0123456789abcdef");
+        // The key is derived only where it is cheap; a huge count gets a key that would not match.
+        const QByteArray key = iterations <= 1000000
+                                   ? QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "GEHEIM",
+                                                                        salt, iterations, 32)
+                                   : QByteArray(32, 'k');
+        const QString stored =
+            QStringLiteral("PBKDF2-SHA256$%1$%2$%3")
+                .arg(iterations)
+                .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+        QCOMPARE(isPasswordHash(stored), matches);
+        QCOMPARE(passwordMatches(stored, QStringLiteral("geheim")), matches);
+        QVERIFY(!passwordMatches(stored, stored));
+        QVERIFY(!passwordMatches(QStringLiteral("PBKDF2-SHA256$1$$"), QStringLiteral("PBKDF2-SHA256$1$$")));
     }
 
     void saltedHashes() {

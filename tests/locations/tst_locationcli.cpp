@@ -197,7 +197,7 @@ private Q_SLOTS:
             << text(msg::LagerortLoeschen) << "SELECT COUNT(*) FROM Lager WHERE LAGERORT = 'R10'" << 1;
         QTest::newRow("delete, no") << "" << QStringList{"lagerort-loeschen", "--lager", "1",
                                                          "--lagerort",        "R10",     "--nein"}
-                                    << 0 << ""
+                                    << 1 << ""
                                     << ""
                                     << "SELECT COUNT(*) FROM Lager WHERE LAGERORT = 'R10'" << 1;
         QTest::newRow("delete, an article row with stock 0")
@@ -246,7 +246,7 @@ private Q_SLOTS:
             << "SELECT COUNT(*) FROM Lager WHERE LAGER = 3" << 6;
         QTest::newRow("generate, no")
             << "" << QStringList{"lager-generieren", "--art", "x", "--lager", "3", "--anzahl1", "4", "--nein"}
-            << 0 << ""
+            << 1 << ""
             << ""
             << "SELECT COUNT(*) FROM Lager WHERE LAGER = 3" << 6;
         QTest::newRow("generate, forbidden character in a name")

@@ -276,7 +276,7 @@ private slots:
         QTest::newRow("answered no") << QStringLiteral("S3")
                                      << QStringList{QStringLiteral("WE;5;01.03.2024"),
                                                     QStringLiteral("WE;3;05.03.2024")}
-                                     << QStringLiteral("--nein") << 0 << 2 << 0 << 8.0
+                                     << QStringLiteral("--nein") << 1 << 2 << 0 << 8.0
                                      << catText(msg::LetzteWarenbewegungStornieren);
         QTest::newRow("no movements") << QStringLiteral("S4") << QStringList{} << QStringLiteral("--ja") << 1
                                       << 0 << 0 << 0.0 << catText(msg::KeineWarenbewegungenZumStornieren);

@@ -6,6 +6,7 @@
 #include "movements/transfer.h"
 #include "movfixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace tolvex;
@@ -67,7 +68,10 @@ class TestBookingFailures : public QObject {
     }
 
 private slots:
-    void initTestCase() { TOLVEX_OPEN_FIXTURE(fx); }
+    void initTestCase() {
+        qputenv("TOLVEX_LOCK_TIMEOUT", "1"); // a held row fails each attempt after a second
+        TOLVEX_OPEN_FIXTURE(fx);
+    }
     void init() {
         fx.reset();
         fx.setRight("SERCHARGE_ZEIGEN", QStringLiteral("J"));
@@ -162,6 +166,29 @@ private slots:
         QVERIFY(r.counterAdvanced);
         const double expected = kind == Kind::Receipt ? 11 : kind == Kind::Issue ? 0 : 10;
         QCOMPARE(fx.article(kArtikel, "LAGERBESTAND").toDouble(), expected);
+    }
+
+    // The article row held by an uncommitted change of another workstation: the row that cannot
+    // be locked is a lock conflict (repeated, then the booking's failure with the database's
+    // text), never an article that is not there.
+    void heldArticleRowIsRetriedThenFails() {
+        db::Connection other = fx.inst->openLager(QStringLiteral("halter"));
+        db::Transaction held(other);
+        test::sql(other,
+                  QStringLiteral("UPDATE Stammdaten SET ARTIKELBEZEICHNUNG2 = 'x' WHERE ARTIKELNUMMER = :P1"),
+                  {kArtikel});
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        QElapsedTimer timer;
+        timer.start();
+        const Result r = book(Kind::Receipt, {}, asker);
+        const qint64 waited = timer.elapsed();
+        held.rollback();
+        QCOMPARE(r.status, Status::Failed);
+        QCOMPARE(r.message, failureMessage(Kind::Receipt));
+        QVERIFY2(!r.detail.contains(catText(msg::ArtikelnummerNichtGefunden)), qPrintable(r.detail));
+        QVERIFY2(waited >= 3000, qPrintable(QString::number(waited))); // six attempts of a second each
+        QCOMPARE(fx.count(QStringLiteral("Eingang")), 0);
+        QCOMPARE(fx.article(kArtikel, "LAGERBESTAND").toDouble(), 10.0);
     }
 };
 

@@ -73,6 +73,12 @@ private Q_SLOTS:
         QTest::newRow("report unknown project")
             << QStringList{"report", "--projekt", "GibtEsNicht.lst"} << "fehlt.pdf" << 2 << ""
             << settings::message(msgkey::CliReportUnbekannt).section(QLatin1Char(':'), 0, 0);
+        QTest::newRow("report without project")
+            << QStringList{"report"} << "ohne.pdf" << 2 << ""
+            << settings::message(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--projekt"));
+        QTest::newRow("report project is a folder")
+            << QStringList{"report", "--projekt", "/etc/"} << "etc.pdf" << 2 << ""
+            << settings::message(msgkey::CliReportUnbekannt).section(QLatin1Char(':'), 0, 0);
         QTest::newRow("report bad label count")
             << QStringList{"report", "--projekt", "Etikett1.lbl", "--anzahl", "0"} << "null.pdf" << 2 << ""
             << settings::message(msgkey::CliAnzahlEtiketten).arg(reports::maxLabelCount);

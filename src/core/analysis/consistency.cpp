@@ -1,5 +1,6 @@
 #include "consistency.h"
 
+#include "app/numbers.h"
 #include "db/dialect.h"
 #include "db/log.h"
 #include "db/query.h"
@@ -39,8 +40,9 @@ QString num(double v) {
     return s;
 }
 
+// Not within the tolerance; a value that is not finite never matches (NaN compares false).
 bool differs(double a, double b) {
-    return std::fabs(a - b) > kTolerance;
+    return !(std::fabs(a - b) <= kTolerance);
 }
 
 struct Sum {
@@ -118,6 +120,9 @@ void Checker::articleTotals() {
 
     m_r.counts[FindingKind::BestandLagerorte] = 0;
     m_r.counts[FindingKind::BestandBewegungen] = 0;
+    m_r.counts[FindingKind::Unplausibel] = 0;
+    const QString unplausibel = msg(msgkey::PruefenZeileUnplausibel);
+    const QString unplausibelOrte = msg(msgkey::PruefenZeileUnplausibelOrte);
     db::Query q(m_c, kStep);
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT ARTIKELNUMMER, LAGERBESTAND FROM Stammdaten ORDER BY ARTIKELNUMMER"));
@@ -127,6 +132,10 @@ void Checker::articleTotals() {
         const QString nr = q.value(0).toString();
         const double bestand = q.value(1).toDouble(); // empty counts as 0
         const double summeOrte = orte.value(nr).value;
+        if (!app::plausibleNumber(bestand))
+            add(FindingKind::Unplausibel, nr, unplausibel.arg(nr, num(bestand)));
+        if (!app::plausibleNumber(summeOrte))
+            add(FindingKind::Unplausibel, nr, unplausibelOrte.arg(nr, num(summeOrte)));
         if (differs(bestand, summeOrte))
             add(FindingKind::BestandLagerorte, nr,
                 line.arg(nr, num(bestand), num(summeOrte), num(bestand - summeOrte)));
@@ -362,6 +371,8 @@ QString kindTitle(FindingKind kind) {
         return msg(msgkey::PruefenSeriennummern);
     case FindingKind::LagerortBewegungen:
         return msg(msgkey::PruefenLagerortBewegungen);
+    case FindingKind::Unplausibel:
+        return msg(msgkey::PruefenUnplausibel);
     }
     return {};
 }

@@ -20,12 +20,14 @@ enum class FindingKind {
     DoppelteSchluessel, // uniqueness the tables cannot declare: one-row tables, main location
     Seriennummern,      // serial and batch quantities that do not add up
     LagerortBewegungen, // optional: a location row differs from the movements of its location
+    Unplausibel,        // an article's stock or the sum of its location rows is not finite or
+                        // beyond the plausible range of a quantity
 };
 
 inline constexpr FindingKind allFindingKinds[] = {
     FindingKind::BestandLagerorte,   FindingKind::BestandBewegungen,  FindingKind::BestandOhneArtikel,
     FindingKind::LagerortOhneStamm,  FindingKind::DoppelteSchluessel, FindingKind::Seriennummern,
-    FindingKind::LagerortBewegungen,
+    FindingKind::LagerortBewegungen, FindingKind::Unplausibel,
 };
 
 struct Finding {

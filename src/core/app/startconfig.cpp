@@ -16,11 +16,21 @@ QString folderPart(const QString& path) {
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
+// Tollgini.txt holds five short lines; anything longer is not the file (a device, a link to
+// something endless) and is refused as unreadable.
+constexpr qint64 kMaxConfigSize = 64 * 1024;
+
+// A port as written: 1 to 65535, else -1 (the connection refuses it as an invalid port).
+int portOf(const QString& text, bool* numeric) {
+    const int p = text.trimmed().toInt(numeric);
+    return *numeric && p >= 1 && p <= 65535 ? p : -1;
+}
+
 // Line 1 of the server mode is the host exactly as written; "host/port" names a port.
 void splitHost(const QString& line, QString* host, int* port) {
     const int slash = line.indexOf(QLatin1Char('/'));
     bool ok = false;
-    const int p = slash > 0 ? line.mid(slash + 1).toInt(&ok) : 0;
+    const int p = slash > 0 ? portOf(line.mid(slash + 1), &ok) : 0;
     if (slash > 0 && ok) {
         *host = line.left(slash);
         *port = p;
@@ -58,11 +68,14 @@ QString sharedDataFolder() {
 StartConfig parseStartConfig(const QByteArray& contents) {
     StartConfig c;
     // Lines end at a line break (LF or CR LF); the file is written in the workstation's code page.
-    const QList<QByteArray> raw = contents.split('\n');
+    // An editor's UTF-8 byte-order mark is no part of line 1, and blanks around a line are none of
+    // its value.
+    QByteArray text = contents;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    const QList<QByteArray> raw = text.split('\n');
     for (int i = 0; i < 5 && i < raw.size(); ++i) {
-        QByteArray l = raw.at(i);
-        if (l.endsWith('\r'))
-            l.chop(1);
+        const QByteArray l = raw.at(i).trimmed();
         if (i == raw.size() - 1 && l.isEmpty())
             break;
         c.lines[i] = QString::fromLatin1(l);
@@ -80,8 +93,8 @@ ConfigResult readStartConfig(const Folders& folders) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray data = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
+        const QByteArray data = f.read(kMaxConfigSize + 1);
+        if (f.error() != QFileDevice::NoError || data.size() > kMaxConfigSize) {
             result.errorKey = QStringLiteral("start.tollgini_lesefehler");
             return result;
         }
@@ -136,8 +149,7 @@ db::ConnectionParams connectionTarget(const StartConfig& config, const Folders& 
         p.user = config.line(3);
         p.password = config.line(4);
         bool ok = false;
-        const int port = config.line(5).trimmed().toInt(&ok);
-        p.port = ok ? port : -1;
+        p.port = portOf(config.line(5), &ok);
         return p;
     }
     // Firebird server: host = line 1 as written, database = line 2 (the customer database

@@ -36,15 +36,18 @@ struct ConfigResult {
     QString usedPath;
 };
 
-// Reads Tollgini.txt: first from the shared data folder, then from the working directory.
+// Reads Tollgini.txt: first from the shared data folder, then from the working directory. A file
+// larger than 64 KiB is refused as unreadable. Each line is read without a leading UTF-8
+// byte-order mark and without blanks around it.
 ConfigResult readStartConfig(const Folders& folders);
 StartConfig parseStartConfig(const QByteArray& contents);
 
 // The five connections of the program and the customer module.
 enum class Target { Lager, Privat, KundeMain, KundePrivat, KundeLager };
 
-// Connection parameters of one connection in the configured mode. A non-numeric MySQL port
-// yields a port of -1, which makes the connection fail as a wrong port would.
+// Connection parameters of one connection in the configured mode. A port that is not a number
+// from 1 to 65535 (MySQL line 5, or "host/port" of the Firebird server) yields -1, which the
+// connection refuses as an invalid port.
 db::ConnectionParams connectionTarget(const StartConfig& config, const Folders& folders, Target target);
 
 // Database file names of the local databases.

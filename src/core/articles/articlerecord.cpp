@@ -403,6 +403,10 @@ SaveResult ArticleStore::check(ArticleRecord& record) const {
     // 2. No umlauts in the number.
     if (hasUmlaut(number))
         return refused(settings::message(msg::ArtikelnummerUmlauteNichtErlaubt), kArtikelnummer);
+    // No blank at either end of a new number: the database ignores trailing blanks when it compares
+    // (so "1001 " would be found as "1001" and then written apart), and " 1001" looks like "1001".
+    if (record.m_new && number != number.trimmed())
+        return refused(settings::message(msgkey::ArtikelnummerLeerzeichen), kArtikelnummer);
     // What the database could not hold is refused before anything is written (and before the
     // number is looked up, which a too long number would make fail).
     QStringList toCheck = record.m_new ? record.m_values.keys() : record.m_edited.values();

@@ -84,10 +84,19 @@ QDate Query::date(const QString& column) const {
     return v.toDate();
 }
 
+bool Query::next() {
+    if (m_query.next())
+        return true;
+    // exec() clears the last error, so an error here is the fetch's own.
+    if (m_query.lastError().isValid())
+        fail(m_query.lastError());
+    return false;
+}
+
 QVariant Query::scalar(const QVariant& fallback) {
     if (!m_query.isActive())
         exec();
-    if (m_query.next())
+    if (next())
         return m_query.value(0);
     return fallback;
 }

@@ -40,7 +40,9 @@ public:
         return *this;
     }
 
-    bool next() { return m_query.next(); }
+    // The next row; false after the last one. A row that cannot be read (a lock conflict, a lost
+    // connection) is never the end of the rows: it throws the classified DbError.
+    bool next();
     QVariant value(const QString& column) const { return m_query.value(column); }
     QVariant value(int index) const { return m_query.value(index); }
     // Empty columns read as empty text / 0, as the program expects.

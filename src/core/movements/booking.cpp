@@ -35,11 +35,16 @@ std::variant<QuantityText, Result> readQuantity(const QString& text, bool allowP
         q.hadPallets = true;
     }
     const std::optional<double> menge = app::parseGermanNumber(q.mengeText);
+    if (const QString beyond = app::rangeRefusal(q.mengeText); !beyond.isEmpty())
+        return Result::refused(beyond, Field::Menge);
     if (!menge)
         return Result::refused(cat().text(msg::MengeNichtNumerisch), Field::Menge);
     q.menge = app::roundQuantity(*menge);
     if (q.menge <= 0)
         return Result::refused(cat().text(msg::MengeGroesserNull), Field::Menge);
+    // The field shows what is booked: a seventh decimal is rounded away.
+    if (q.menge != *menge)
+        q.mengeText = app::formatGermanNumber(q.menge);
     return q;
 }
 

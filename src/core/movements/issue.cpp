@@ -49,8 +49,12 @@ std::optional<Result> checkIssueImpl(app::Session& session, app::Asker& asker, I
                                      bool forTemplate, OwnAnswers* answers) {
     if (auto r = checkBookingRight(session))
         return r;
-    if (!forTemplate && !input.preis.trimmed().isEmpty() && !app::parseGermanPrice(input.preis))
-        return Result::refused(cat().text(msg::PreisUngueltig), Field::Preis);
+    if (!forTemplate && !input.preis.trimmed().isEmpty()) {
+        if (const QString beyond = app::rangeRefusal(input.preis, true); !beyond.isEmpty())
+            return Result::refused(beyond, Field::Preis);
+        if (!app::parseGermanPrice(input.preis))
+            return Result::refused(cat().text(msg::PreisUngueltig), Field::Preis);
+    }
     const auto where = chosenLocation(input.lagerort, Field::Lagerort);
     if (const Result* r = std::get_if<Result>(&where))
         return *r;
@@ -80,6 +84,8 @@ std::optional<Result> checkIssueImpl(app::Session& session, app::Asker& asker, I
         const std::optional<ArticleRow> article = readArticle(lager, input.artikelnummer);
         if (!article)
             return Result::refused(cat().text(msg::ArtikelnummerNichtGefunden), Field::None);
+        // The database compares without trailing blanks; what is written carries the number as stored.
+        input.artikelnummer = article->artikelnummer;
         const double stock = app::roundQuantity(article->lagerbestand);
         if (stock == q.menge) {
             asker.inform(cat().text(msgkey::BestandSinktAufNull));
@@ -91,7 +97,7 @@ std::optional<Result> checkIssueImpl(app::Session& session, app::Asker& asker, I
         }
     }
     input.menge = q.mengeText;
-    if (!input.datum.isValid())
+    if (!app::plausibleDate(input.datum))
         return Result::refused(cat().text(msg::WarenausgangsdatumUngueltig), Field::Datum);
     if (auto r = checkEntryTexts(input.nummer, input.sachbearbeiter, input.bemerkungen, input.kundennummer))
         return r;

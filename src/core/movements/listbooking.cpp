@@ -146,7 +146,7 @@ bool isNumber(const QVariant& v) {
 
 std::optional<ListCheckFailure> checkIssueOrReceipt(const db::Connection& lager, const CheckData& d,
                                                     const ListLine& line, bool issue, bool withSerials) {
-    if (!line.datum.isValid())
+    if (!app::plausibleDate(line.datum))
         return failure(
             line, db::col::DATUM,
             cat().text(issue ? msg::ListeWarenausgangsdatumUngueltig : msg::ListeWareneingangsdatumUngueltig),
@@ -186,7 +186,7 @@ std::optional<ListCheckFailure> checkIssueOrReceipt(const db::Connection& lager,
 }
 
 std::optional<ListCheckFailure> checkTransfer(const CheckData& d, const ListLine& line) {
-    if (!line.datum.isValid())
+    if (!app::plausibleDate(line.datum))
         return failure(line, db::col::DATUM, cat().text(msg::ListeWareneingangsdatumUngueltig),
                        stock::Severity::Warning);
     if (auto r = checkQuantity(line))

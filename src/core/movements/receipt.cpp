@@ -166,6 +166,9 @@ std::optional<Result> checkReceipt(app::Session& session, app::Asker& asker, Rec
                                    bool forTemplate) {
     if (auto r = checkBookingRight(session))
         return r;
+    // A price beyond the range is refused even where the tab hides the price.
+    if (const QString beyond = app::rangeRefusal(input.preis, true); !beyond.isEmpty())
+        return Result::refused(beyond, Field::Preis);
     const PriceMode prices = priceMode(session.settings());
     if (prices != PriceMode::None) {
         const std::optional<double> p = app::parseGermanPrice(input.preis);
@@ -184,13 +187,15 @@ std::optional<Result> checkReceipt(app::Session& session, app::Asker& asker, Rec
     if (auto r = checkFixedQuantity(session, q.menge))
         return r;
     input.menge = q.mengeText;
-    if (!input.datum.isValid())
+    if (!app::plausibleDate(input.datum))
         return Result::refused(cat().text(msgkey::WareneingangsdatumUngueltig), Field::Datum);
 
     const db::Connection& lager = session.lager();
     const std::optional<ArticleRow> article = readArticle(lager, input.artikelnummer);
     if (!article)
         return Result::refused(cat().text(msg::ArtikelnummerNichtGefunden), Field::None);
+    // The database compares without trailing blanks; what is written carries the number as stored.
+    input.artikelnummer = article->artikelnummer;
     const MasterRow master = readMaster(lager, ref, false);
     bool isOwn = false;
     for (const locations::LocationRow& r : locations::articleLocations(lager, input.artikelnummer))

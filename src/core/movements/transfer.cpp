@@ -98,6 +98,7 @@ std::optional<Result> checkTransfer(app::Session& session, TransferInput& input)
     if (const Result* r = std::get_if<Result>(&quantity))
         return *r;
     const double menge = std::get<QuantityText>(quantity).menge;
+    input.menge = std::get<QuantityText>(quantity).mengeText;
     if (input.von.trimmed().isEmpty())
         return Result::refused(cat().text(msgkey::AusgangslagerortWaehlen), Field::LagerortAusgang);
     if (input.nach.trimmed().isEmpty())
@@ -113,13 +114,15 @@ std::optional<Result> checkTransfer(app::Session& session, TransferInput& input)
         return *r;
     if (auto r = checkFixedQuantity(session, menge))
         return r;
-    if (!input.datum.isValid())
+    if (!app::plausibleDate(input.datum))
         return Result::refused(cat().text(msgkey::UmbuchungsdatumUngueltig), Field::Datum);
 
     const db::Connection& lager = session.lager();
     const std::optional<ArticleRow> article = readArticle(lager, input.artikelnummer);
     if (!article)
         return Result::refused(cat().text(msg::ArtikelnummerNichtGefunden), Field::None);
+    // The database compares without trailing blanks; what is written carries the number as stored.
+    input.artikelnummer = article->artikelnummer;
     const locations::LocationRef src = std::get<locations::LocationRef>(von);
     const locations::LocationRef dst = std::get<locations::LocationRef>(nach);
     bool sourceFound = false, sourceBlocked = false, targetOwn = false;

@@ -107,7 +107,7 @@ std::optional<double> readPoolPrice(const QString& text) {
         v = german().toDouble(t, &ok); // "12,50", "1.234,50"
     else
         v = QLocale::c().toDouble(t, &ok); // "12.5" as other workstations may have written it
-    if (!ok || !std::isfinite(v))
+    if (!ok || !app::plausibleNumber(v))
         return std::nullopt;
     return v;
 }

@@ -42,7 +42,11 @@ private:
 
 std::optional<SteuerungChoice> steuerungChoiceForProject(const QString& project) {
     const QList<SteuerungChoice> choices = steuerungChoices();
+    // A folder ("/etc/") or nothing names no project; a choice without a designer project must
+    // not match it.
     const QString name = QFileInfo(project).fileName();
+    if (name.isEmpty())
+        return std::nullopt;
     for (const SteuerungChoice& c : choices) // the catalogue's own spelling tells "ETIKETT1" from "Etikett1"
         if (c.project == name)
             return c;

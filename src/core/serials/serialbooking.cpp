@@ -50,6 +50,8 @@ std::optional<Result> askSum(app::Asker& asker, double sum, double menge) {
 // Quantity of a row: a number greater than 0.
 std::variant<double, Result> rowQuantity(const QString& text, int row) {
     const std::optional<double> v = app::parseGermanNumber(text);
+    if (const QString beyond = app::rangeRefusal(text); !beyond.isEmpty())
+        return Result::refused(beyond, Field::SerieMenge, Severity::Error, row);
     if (!v)
         return Result::refused(cat().text(msgkey::SerienMengeNichtNumerisch), Field::SerieMenge,
                                Severity::Error, row);

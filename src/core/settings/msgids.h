@@ -1007,6 +1007,18 @@ inline constexpr char CliKeinDatum[] = "cli.kein_datum";
 inline constexpr char CliDateiNichtLesbar[] = "cli.datei_nicht_lesbar";
 // Die Datei „%1“ kann nicht geschrieben werden.
 inline constexpr char CliDateiNichtSchreibbar[] = "cli.datei_nicht_schreibbar";
+// „%1“ liegt außerhalb des zulässigen Bereichs - erlaubt sind Zahlen ...
+inline constexpr char ZahlAusserhalbBereich[] = "eingabe.zahl_ausserhalb";
+// Das Datum „%1“ liegt außerhalb des zulässigen Bereichs vom %2 bis z...
+inline constexpr char DatumAusserhalbBereich[] = "eingabe.datum_ausserhalb";
+// Die Buchung wurde nicht ausgeführt: der Bestand des Artikels „%1“ w...
+inline constexpr char BestandAusserhalbBereich[] = "eingabe.bestand_ausserhalb";
+// Die Artikelnummer darf nicht mit einem Leerzeichen beginnen oder en...
+inline constexpr char ArtikelnummerLeerzeichen[] = "eingabe.artikelnummer_leerzeichen";
+// Unerwartete Angabe: %1
+inline constexpr char CliUeberzaehligeAngabe[] = "eingabe.ueberzaehlig";
+// Der Kunde „%1“ ist nicht vorhanden.
+inline constexpr char CliKundeUnbekannt[] = "eingabe.kunde_unbekannt";
 // Ein Lagerort muss eine Bezeichnung haben - bitte geben Sie für dies...
 inline constexpr char LagerortBezeichnungFehlt[] = "lager.bezeichnung_fehlt";
 // Ein Lagerort mit dieser Bezeichnung ist schon vorhanden - bitte änd...
@@ -1221,12 +1233,18 @@ inline constexpr char PruefenDoppelteSchluessel[] = "pruefen.doppelte_schluessel
 inline constexpr char PruefenSeriennummern[] = "pruefen.seriennummern";
 // Lagerortbestand weicht von den Warenbewegungen des Lagerorts ab
 inline constexpr char PruefenLagerortBewegungen[] = "pruefen.lagerort_bewegungen";
+// Bestände, die keine endliche Zahl im zulässigen Bereich sind
+inline constexpr char PruefenUnplausibel[] = "pruefen.unplausibel";
 // Artikel %1: gespeichert %2, erwartet %3, Differenz %4
 inline constexpr char PruefenZeileBestand[] = "pruefen.zeile_bestand";
 // Artikel %1, Lager %2, Lagerort %3: Bestand %4
 inline constexpr char PruefenZeileLagerort[] = "pruefen.zeile_lagerort";
 // Artikel %1, Lager %2, Lagerort %3: gespeichert %4, nach den Bewegun...
 inline constexpr char PruefenZeileLagerortBewegungen[] = "pruefen.zeile_lagerort_bewegungen";
+// Artikel %1: gespeicherter Bestand %2
+inline constexpr char PruefenZeileUnplausibel[] = "pruefen.zeile_unplausibel";
+// Artikel %1: Summe der Lagerortbestände %2
+inline constexpr char PruefenZeileUnplausibelOrte[] = "pruefen.zeile_unplausibel_orte";
 // Tabelle %1 hat %2 Zeilen statt genau einer
 inline constexpr char PruefenZeileEinzeilig[] = "pruefen.zeile_einzeilig";
 // Artikel %1: %2 Hauptlagerorte statt höchstens einem
@@ -1659,6 +1677,12 @@ inline constexpr KeyName kAll[] = {
     {CliKeinDatum, "CliKeinDatum"},
     {CliDateiNichtLesbar, "CliDateiNichtLesbar"},
     {CliDateiNichtSchreibbar, "CliDateiNichtSchreibbar"},
+    {ZahlAusserhalbBereich, "ZahlAusserhalbBereich"},
+    {DatumAusserhalbBereich, "DatumAusserhalbBereich"},
+    {BestandAusserhalbBereich, "BestandAusserhalbBereich"},
+    {ArtikelnummerLeerzeichen, "ArtikelnummerLeerzeichen"},
+    {CliUeberzaehligeAngabe, "CliUeberzaehligeAngabe"},
+    {CliKundeUnbekannt, "CliKundeUnbekannt"},
     {LagerortBezeichnungFehlt, "LagerortBezeichnungFehlt"},
     {LagerortBezeichnungVorhanden, "LagerortBezeichnungVorhanden"},
     {LagerortLoeschenArtikelVorhanden, "LagerortLoeschenArtikelVorhanden"},
@@ -1766,9 +1790,12 @@ inline constexpr KeyName kAll[] = {
     {PruefenDoppelteSchluessel, "PruefenDoppelteSchluessel"},
     {PruefenSeriennummern, "PruefenSeriennummern"},
     {PruefenLagerortBewegungen, "PruefenLagerortBewegungen"},
+    {PruefenUnplausibel, "PruefenUnplausibel"},
     {PruefenZeileBestand, "PruefenZeileBestand"},
     {PruefenZeileLagerort, "PruefenZeileLagerort"},
     {PruefenZeileLagerortBewegungen, "PruefenZeileLagerortBewegungen"},
+    {PruefenZeileUnplausibel, "PruefenZeileUnplausibel"},
+    {PruefenZeileUnplausibelOrte, "PruefenZeileUnplausibelOrte"},
     {PruefenZeileEinzeilig, "PruefenZeileEinzeilig"},
     {PruefenZeileHauptlagerort, "PruefenZeileHauptlagerort"},
     {PruefenZeileSerien, "PruefenZeileSerien"},

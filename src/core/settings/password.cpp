@@ -17,6 +17,10 @@ namespace {
 
 const QString kPrefix = QStringLiteral("PBKDF2-SHA256");
 constexpr int kIterations = 120000;
+// Stored counts are taken only within these bounds: a count of 1 would make the hash worthless,
+// one of 2^31 would keep the check busy for hours.
+constexpr int kMinIterations = 1000;
+constexpr int kMaxIterations = 1000000;
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 
@@ -40,6 +44,11 @@ struct Parsed {
     QByteArray salt, key;
 };
 
+// Written by this module (whether or not it is a valid hash): never compared as clear text.
+bool hasHashPrefix(const QString& stored) {
+    return stored.startsWith(kPrefix + QLatin1Char('$'));
+}
+
 std::optional<Parsed> parse(const QString& stored) {
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts.at(0) != kPrefix)
@@ -47,7 +56,7 @@ std::optional<Parsed> parse(const QString& stored) {
     bool ok = false;
     Parsed p;
     p.iterations = parts.at(1).toInt(&ok);
-    if (!ok || p.iterations <= 0)
+    if (!ok || p.iterations < kMinIterations || p.iterations > kMaxIterations)
         return std::nullopt;
     p.salt = QByteArray::fromBase64(parts.at(2).toLatin1());
     p.key = QByteArray::fromBase64(parts.at(3).toLatin1());
@@ -90,7 +99,14 @@ bool passwordMatches(const QString& stored, const QString& entered) {
         return entered.isEmpty();
     if (const std::optional<Parsed> p = parse(stored))
         return equalBytes(derive(entered, p->salt, p->iterations), p->key);
-    return upperAsciiLetters(stored) == upperAsciiLetters(entered);
+    if (hasHashPrefix(stored))
+        return false; // a damaged or forged hash matches nothing
+    // A clear value of an earlier version: compared by digests of equal length, so that the time
+    // taken tells neither where nor whether the lengths differ.
+    auto digest = [](const QString& s) {
+        return QCryptographicHash::hash(upperAsciiLetters(s).toUtf8(), QCryptographicHash::Sha256);
+    };
+    return equalBytes(digest(stored), digest(entered));
 }
 
 bool checkSettingsPassword(const db::Connection& connection, const QString& table, const QString& entered) {

@@ -12,8 +12,9 @@ namespace tolvex::settings {
 // the password with the letters a to z upper-cased, so that a password matches without regard to
 // the case of those letters; every other character, umlauts included, must match exactly. An
 // empty or NULL column is the empty password, which matches an empty entry. A value that is not
-// a hash is a password stored as typed by an earlier version: it is compared as text once and
-// then replaced by its hash.
+// a hash is a password stored as typed by an earlier version: it is compared as text once (in
+// time that does not depend on the texts) and then replaced by its hash. A hash whose iteration
+// count lies outside 1,000 to 1,000,000, or that is damaged otherwise, matches nothing.
 
 // The entry dialog accepts at most this many characters.
 inline constexpr int kPasswordMaxLength = 10;

@@ -1,5 +1,6 @@
 #include "ledger.h"
 
+#include "app/numbers.h"
 #include "db/dialect.h"
 #include "locationrows.h"
 #include "settings/messages.h"
@@ -281,6 +282,17 @@ void Ledger::write(Posting& p, LockedArticle& locked, const PostOptions& options
     const double total = p.setTotal
                              ? locations::roundQuantity(*p.setTotal)
                              : locations::roundQuantity(article.lagerbestand + sumOfChanges(p, locked));
+    // A total beyond the plausible range would lose the sixth decimal (or be no number at all).
+    // Booking each article alone, only this article fails.
+    if (p.writeTotal && !app::plausibleNumber(total)) {
+        const QString beyond = cat()
+                                   .text(msgkey::BestandAusserhalbBereich)
+                                   .arg(p.artikelnummer, app::formatGermanNumber(total, 0),
+                                        app::formatGermanNumber(app::MaxMagnitude, 0));
+        if (options.eachAlone)
+            throw db::DbError(articleStepOf(p), beyond, db::ErrorKind::Refused);
+        throw Refusal{Result::refused(beyond, Field::Menge)};
+    }
     QStringList sets;
     QList<QPair<QString, QVariant>> values;
     if (p.writeTotal) {

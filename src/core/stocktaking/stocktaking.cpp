@@ -1,6 +1,7 @@
 #include "stocktaking.h"
 
 #include "app/confirm.h"
+#include "app/numbers.h"
 
 #include "db/dialect.h"
 #include "db/log.h"
@@ -238,7 +239,7 @@ Outcome rebuildList(app::Session& session, app::Asker& asker) {
 }
 
 Outcome setCount(app::Session& session, const locations::LocationKey& key, double ist) {
-    if (!std::isfinite(ist) || ist < 0)
+    if (!app::plausibleNumber(ist) || ist < 0)
         return refused(cat().text(msgkey::InventurMengeUngueltig));
     const db::Connection& lager = session.lager();
     try {
@@ -289,7 +290,7 @@ Outcome bookList(app::Session& session, app::Asker& asker, const Header& header,
         if (scalarOf(lager, QStringLiteral("SELECT COUNT(*) FROM Inventur")).toLongLong() == 0)
             return refused(cat().text(msg::InventurlisteLeer));
         // Checked before anything is asked or written.
-        if (!header.datum.isValid())
+        if (!app::plausibleDate(header.datum))
             return refused(cat().text(msgkey::InventurDatumUngueltig));
         if (auto r = stock::checkText(header.sachbearbeiter, 30, stock::Field::Sachbearbeiter))
             return refused(r->message);
