@@ -287,11 +287,11 @@ int runLoeschen(Context& ctx) {
             if (answer == app::Answer::Unanswered)
                 return Unanswered;
             if (answer == app::Answer::No)
-                return Done;
+                return Failed; // declined: nothing done
             const sales::BookingResult r =
                 sales::reverseOrder(session, ctx.asker(), stored, header->customer);
             if (r.result == sales::BookingResult::Cancelled)
-                return Done;
+                return Failed;
             if (!r.ok()) {
                 ctx.message(r.message);
                 if (!r.detail.isEmpty())
@@ -301,7 +301,7 @@ int runLoeschen(Context& ctx) {
         } else {
             const Outcome o = sales::deleteOrder(session, ctx.asker(), stored, header->customer);
             if (o.cancelled)
-                return Done;
+                return Failed; // declined: nothing done
             if (!o.ok)
                 return refused(ctx, o);
         }

@@ -45,8 +45,8 @@ int finish(Context& ctx, const sales::BookingResult& r) {
         ctx.err() << r.detail << QLatin1Char('\n');
     switch (r.result) {
     case sales::BookingResult::Booked:
-    case sales::BookingResult::Cancelled:
         return Done;
+    case sales::BookingResult::Cancelled: // declined: nothing done
     case sales::BookingResult::Refused:
     case sales::BookingResult::Failed:
         break;
@@ -81,7 +81,7 @@ int runStornieren(Context& ctx) {
     case app::Answer::Unanswered:
         throw app::QuestionUnanswered{question};
     case app::Answer::No:
-        return Done;
+        return Failed; // declined: nothing done
     case app::Answer::Yes:
         break;
     }

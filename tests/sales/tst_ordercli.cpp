@@ -81,6 +81,10 @@ private Q_SLOTS:
 
         r = m_cli->run({"auftrag-loeschen", "--auftrag", "31"});
         QCOMPARE(r.code, 3);
+        // Declined: nothing done, which the tool reports as a refusal.
+        r = m_cli->run({"auftrag-loeschen", "--auftrag", "31", "--nein"});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM AUFTRAG WHERE AUFTRAGSNUMMER = '31'"), 1);
         r = m_cli->run({"auftrag-loeschen", "--auftrag", "31", "--ja"});
         QCOMPARE(r.code, 0);
         QVERIFY2(r.err.contains(settings::message(msg::AuftragLoeschen)), qPrintable(r.err));
