@@ -6,6 +6,7 @@
 #include "customers/customers.h"
 #include "db/dialect.h"
 #include "db/log.h"
+#include "db/modelrows.h"
 #include "db/names.h"
 #include "db/query.h"
 #include "db/schema.h"
@@ -428,6 +429,15 @@ void OpenItemListModel::refresh() {
     q.setForwardOnly(false);
     q.exec(selectStatement() + QStringLiteral(" ORDER BY ") + orderBy());
     setQuery(std::move(q.raw()));
+    // What the cells need of their column, found once per statement rather than per cell.
+    const QSqlRecord columns = record();
+    m_rightAligned.clear();
+    for (int i = 0; i < columns.count(); ++i) {
+        const QString c = columns.fieldName(i).toUpper();
+        m_rightAligned << (c == QLatin1String("GESAMTBRUTTO") || c == QLatin1String("ZAHLBETRAG") ||
+                           c == QLatin1String("MAHNSTUFE"));
+    }
+    m_amountColumn = columns.indexOf(QStringLiteral("GESAMTBRUTTO"));
 }
 
 void OpenItemListModel::sortBy(const QString& column, bool descending) {
@@ -468,17 +478,8 @@ QString OpenItemListModel::customer(int row) const {
 }
 
 int OpenItemListModel::rowOf(const QString& storedNumber, const QString& customerNumber) {
-    for (int r = 0;; ++r) {
-        if (r >= rowCount()) {
-            if (!canFetchMore())
-                return -1;
-            fetchMore();
-            if (r >= rowCount())
-                return -1;
-        }
-        if (stored(r) == storedNumber && customer(r) == customerNumber)
-            return r;
-    }
+    return db::findRow(*this,
+                       [&](int r) { return stored(r) == storedNumber && customer(r) == customerNumber; });
 }
 
 QVariant OpenItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -493,14 +494,13 @@ QVariant OpenItemListModel::headerData(int section, Qt::Orientation orientation,
 }
 
 QVariant OpenItemListModel::data(const QModelIndex& index, int role) const {
-    const QVariant v = QSqlQueryModel::data(index, role == Qt::TextAlignmentRole ? Qt::DisplayRole : role);
     if (role == Qt::TextAlignmentRole) {
-        const QString c = record().fieldName(index.column()).toUpper();
-        if (c == QLatin1String("GESAMTBRUTTO") || c == QLatin1String("ZAHLBETRAG") ||
-            c == QLatin1String("MAHNSTUFE"))
+        if (index.column() >= 0 && index.column() < m_rightAligned.size() &&
+            m_rightAligned.at(index.column()))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     }
+    const QVariant v = QSqlQueryModel::data(index, role);
     if (role == Qt::DisplayRole && v.isNull())
         return QString();
     if (role == Qt::DisplayRole && v.typeId() == QMetaType::QDateTime)
@@ -514,9 +514,12 @@ ListTotals listTotals(OpenItemListModel& list) {
     while (list.canFetchMore())
         list.fetchMore();
     ListTotals t;
+    const int column = list.amountColumn();
+    if (column < 0)
+        return {};
     for (int r = 0; r < list.rowCount(); ++r) {
         const std::optional<app::Decimal> amount =
-            app::Decimal::parseStored(list.text(r, QStringLiteral("GESAMTBRUTTO")));
+            app::Decimal::parseStored(list.QSqlQueryModel::data(list.index(r, column)).toString());
         if (!amount)
             return {};
         t.sum += *amount;

@@ -147,9 +147,13 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The column of the invoice amount (GESAMTBRUTTO); -1 before the list is read.
+    int amountColumn() const { return m_amountColumn; }
 
 private:
     const db::Connection& m_lager;
+    QList<bool> m_rightAligned;
+    int m_amountColumn = -1;
     QString m_sortColumn = QStringLiteral("RECHNUNGSDATUM");
     bool m_descending = true;
 };
