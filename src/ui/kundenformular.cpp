@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -401,6 +402,7 @@ void KundenFormular::buildWarenausgaenge(QWidget* page) {
         reopenIssues();
     });
     connect(m_datenfeldButton, &QPushButton::clicked, this, &KundenFormular::datenfeldFilter);
+    m_issueGrid->installEventFilter(this);
     zeitFilterGewaehlt();
 }
 
@@ -888,6 +890,13 @@ void KundenFormular::datenfeldFilter() {
 void KundenFormular::reopenIssues() {
     if (!m_issueGrid)
         return;
+    // The goods issues are read when their page is shown: with millions of journal rows they
+    // would be the costly part of opening the window and of moving through the customers.
+    if (!m_issueGrid->isVisible()) {
+        m_issuesStale = true;
+        return;
+    }
+    m_issuesStale = false;
     m_issues->open(currentNumber(), m_issueFilter);
 }
 
@@ -955,6 +964,14 @@ void KundenFormular::showEvent(QShowEvent* event) {
 }
 
 bool KundenFormular::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_issueGrid && event->type() == QEvent::Show && m_issuesStale) {
+        // Shown after the customer or the filter changed while it was hidden.
+        QTimer::singleShot(0, this, [this] {
+            if (m_issuesStale)
+                reopenIssues();
+        });
+        return false;
+    }
     if (watched == m_statusFilter && event->type() == QEvent::MouseButtonRelease) {
         if (m_list->isFiltered())
             filterAus();

@@ -111,6 +111,7 @@ private:
     QLabel* m_memoIndicator = nullptr;
     QTableView* m_grid = nullptr;
     QTableView* m_issueGrid = nullptr;
+    bool m_issuesStale = true; // the goods issues wait for their page to be shown
     GridLayoutKeeper* m_gridLayout = nullptr;
     GridLayoutKeeper* m_issueLayout = nullptr;
 
