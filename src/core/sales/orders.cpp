@@ -1,5 +1,7 @@
 #include "orders.h"
 
+#include "openitems.h"
+
 #include "app/numbers.h"
 #include "app/session.h"
 #include "articles/articlerecord.h"
@@ -880,15 +882,12 @@ std::optional<QString> lockOrderRow(const db::Connection& lager, const QString& 
 
 void deleteOrderRows(const db::Connection& lager, const QString& stored, const QString& customer,
                      const QString& step) {
-    for (const char* table : {"OPOSTEN", "AuftragsPos"}) {
-        db::Query q(lager, step);
-        q.prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) +
-                  QStringLiteral(" WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
-            .bind(QStringLiteral("P1"), stored)
-            .bind(QStringLiteral("P2"), customer)
-            .exec();
-    }
+    deleteOpenItems(lager, stored, customer);
     db::Query q(lager, step);
+    q.prepare(QStringLiteral("DELETE FROM AuftragsPos WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
+        .bind(QStringLiteral("P1"), stored)
+        .bind(QStringLiteral("P2"), customer)
+        .exec();
     q.prepare(QStringLiteral("DELETE FROM AUFTRAG WHERE (AUFTRAGSNUMMER = :P1) and (KUNDENNUMMER = :P2)"))
         .bind(QStringLiteral("P1"), stored)
         .bind(QStringLiteral("P2"), customer)
