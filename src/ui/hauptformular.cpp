@@ -6,9 +6,12 @@
 #include "artikelseite.h"
 #include "artikelsuche.h"
 #include "bestellwesenformular.h"
+#include "bilderseite.h"
 #include "buchungsseite.h"
 #include "db/dberror.h"
 #include "dialogs.h"
+#include "dokumenteseite.h"
+#include "einstellungenformular.h"
 #include "gridlayout.h"
 #include "inventurformular.h"
 #include "kundenformular.h"
@@ -20,6 +23,7 @@
 #include "seriennummernformular.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
+#include "statistikseite.h"
 #include "stuecklistenformular.h"
 #include "warenbewegungenformular.h"
 
@@ -67,6 +71,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     addDatabaseCheckAction(*this, m_session);
     addReportActions(*this);
     addCustomerEntries(*this, m_session);
+    addSettingsEntries(*this);
     m_statusInfo = new QLabel(this);
     m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
     m_statusMeldungen = new QLabel(this);
@@ -137,6 +142,12 @@ void HauptFormular::buildPages() {
     m_pagesStammdaten->addTab(tabelle, QStringLiteral("Tabelle/Suchen"));
     const int memo = m_pagesStammdaten->addTab(m_artikelSeite->memoPage(), QStringLiteral("Memo"));
     m_pagesStammdaten->setTabVisible(memo, m_session.rights().flag(QStringLiteral("MEMO_ZEIGEN")));
+    const int bilder = m_pagesStammdaten->addTab(new BilderSeite(m_session, *m_current, m_pagesStammdaten),
+                                                 QStringLiteral("Bilder"));
+    m_pagesStammdaten->setTabVisible(bilder, m_session.rights().flag(QStringLiteral("BILD_ZEIGEN")));
+    const int dokumente = m_pagesStammdaten->addTab(
+        new DokumenteSeite(m_session, *m_current, m_pagesStammdaten), QStringLiteral("Dokumente"));
+    m_pagesStammdaten->setTabVisible(dokumente, m_session.rights().flag(QStringLiteral("DOKUMENT_ZEIGEN")));
     m_pagesStammdaten->setCornerWidget(m_artikelSeite->memoIndicator(), Qt::TopRightCorner);
 
     // The layout "Main" is applied the first time the table is shown; a right click saves it.
@@ -166,6 +177,8 @@ void HauptFormular::buildLagerorte() {
         artikelSubTabs()->setTabText(artikelSubTabs()->indexOf(m_artikelLagerorte), title);
     };
     setTitle(m_artikelLagerorte->title());
+    artikelSubTabs()->addTab(new StatistikSeite(m_session, *m_current, artikelSubTabs()),
+                             QStringLiteral("Statistik"));
     connect(m_artikelLagerorte, &ArtikelLagerorteWidget::titleChanged, this, setTitle);
     connect(m_artikelSeite, &ArtikelSeite::articleChanged, m_artikelLagerorte,
             &ArtikelLagerorteWidget::setArticle);
@@ -368,6 +381,11 @@ void HauptFormular::changesCommitted(const app::ChangeSet& change) {
         m_gridStammdaten->selectRow(row);
     if (change.locations && m_artikelSeite->isEditing())
         m_artikelLagerorte->reload();
+}
+
+void HauptFormular::setInfoLineColours(const QColor& text, const QColor& background) {
+    m_infoText = text;
+    m_infoBackground = background;
 }
 
 QString HauptFormular::currentArticleNumber() const {

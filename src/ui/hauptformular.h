@@ -7,6 +7,7 @@
 #include "scannerimportformular.h"
 #include "tabsuchformular.h"
 
+#include <QColor>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -66,6 +67,12 @@ public:
     // article staying current; a failure is shown.
     void switchFilterOff();
 
+    // The colours of the article info line (text, background): the workstation's current ones.
+    // Setting them repaints the info line at once (for this run; the settings store them).
+    void setInfoLineColours(const QColor& text, const QColor& background);
+    QColor infoLineTextColour() const { return m_infoText; }
+    QColor infoLineBackgroundColour() const { return m_infoBackground; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +108,8 @@ private:
     Current* m_current = nullptr;
     ListCustomerMemory m_listCustomer;
     std::array<QPointer<ScannerImportFormular>, 3> m_lists;
+    QColor m_infoText{Qt::white};
+    QColor m_infoBackground{Qt::darkBlue};
 };
 
 } // namespace tolvex::ui
