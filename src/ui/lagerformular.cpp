@@ -5,8 +5,10 @@
 #include "articles/gridsearch.h"
 #include "db/log.h"
 #include "dialogs.h"
+#include "grafikformular.h"
 #include "journalgrid.h"
 #include "lagerdefinitionformular.h"
+#include "locations/locationoverview.h"
 #include "movements/locationcopy.h"
 #include "movements/transfer.h"
 #include "settings/messages.h"
@@ -199,6 +201,10 @@ void LagerFormular::buildSearchPanel(QWidget* parent, QBoxLayout* layout) {
     row->addWidget(m_searchButton);
     row->addWidget(m_filterOff);
     row->addWidget(m_filterPanel);
+    auto* grafik = new QPushButton(QStringLiteral("Grafik"), box);
+    grafik->setObjectName(QStringLiteral("BtnLagerGrafik"));
+    grafik->setToolTip(QStringLiteral("Zeigt die Lagerorte grafisch"));
+    row->addWidget(grafik);
     layout->addWidget(box);
     m_notice = new QLabel(parent);
     m_notice->setObjectName(QStringLiteral("LabelLagerMeldung"));
@@ -213,6 +219,20 @@ void LagerFormular::buildSearchPanel(QWidget* parent, QBoxLayout* layout) {
     });
     connect(m_searchButton, &QPushButton::clicked, this, &LagerFormular::searchClicked);
     connect(m_filterOff, &QPushButton::clicked, this, &LagerFormular::filterOff);
+    connect(grafik, &QPushButton::clicked, this, &LagerFormular::lagerUebersicht);
+}
+
+void LagerFormular::lagerUebersicht() {
+    locations::OverviewFilter filter = locations::OverviewFilter::Alle;
+    if (m_filterActive && searchMode() == SearchMode::FreieLagerorte)
+        filter = locations::OverviewFilter::Freie;
+    else if (m_filterActive && searchMode() == SearchMode::GesperrteLagerorte)
+        filter = locations::OverviewFilter::Gesperrte;
+    // The list is positioned on the chosen location when it shows it.
+    const auto ref = chooseInOverview(this, m_session.lager(), filter);
+    const int row = ref ? m_model->find(*ref) : -1;
+    if (row >= 0)
+        setCurrentRow(row);
 }
 
 QWidget* LagerFormular::buildFormPage() {

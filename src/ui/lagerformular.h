@@ -97,6 +97,8 @@ private:
     void applyFilter();
     void filterOff();
     void setFilterIndication(bool on, const QString& notice = {});
+    // "Zeigt die Lagerorte grafisch": the chart of the locations by the filter state.
+    void lagerUebersicht();
 
     // Articles at the location
     void summe();

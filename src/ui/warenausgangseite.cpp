@@ -2,7 +2,9 @@
 
 #include "app/numbers.h"
 #include "db/log.h"
+#include "grafikformular.h"
 #include "gridlayout.h"
+#include "locations/locationoverview.h"
 #include "locations/stockrule.h"
 #include "movements/choices.h"
 #include "movements/flow.h"
@@ -53,6 +55,26 @@ WarenausgangSeite::WarenausgangSeite(app::Session& session, ArticleSource articl
     m_lagerort->setObjectName(QStringLiteral("CmbBoxWarenausgangLagerort"));
     g->addWidget(new QLabel(QStringLiteral("Lagerort"), this), 0, 0);
     g->addWidget(m_lagerort, 0, 1);
+    if (QPushButton* grafik = addChartButton(
+            session, g, 0, 2, QStringLiteral("Wählen Sie den Auslagerungsort grafisch"), this)) {
+        grafik->setObjectName(QStringLiteral("BtnWarenausgangGrafik"));
+        connect(grafik, &QPushButton::clicked, this, [this] {
+            openChartChoice(this, TGrafikFormular::Modus::Warenausgang,
+                            QStringLiteral("Lagerorte des Artikels"), m_lagerort, m_menge,
+                            [this](TGrafikFormular& c) {
+                                QHash<QString, QDate> dates;
+                                try {
+                                    dates = locations::receiptDates(m_session.lager(), artikel());
+                                } catch (const db::DbError& e) {
+                                    db::logHandled(e, "receipt dates of the chart not read");
+                                }
+                                QStringList entries;
+                                for (int i = 0; i < m_lagerort->count(); ++i)
+                                    entries << m_lagerort->itemText(i);
+                                fillSourceBars(c, 1, entries, dates);
+                            });
+        });
+    }
     m_preis = new QLineEdit(this);
     m_preis->setObjectName(QStringLiteral("EditWarenausgangPreis"));
     g->addWidget(new QLabel(QStringLiteral("Preis"), this), 1, 0);

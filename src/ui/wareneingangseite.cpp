@@ -2,6 +2,7 @@
 
 #include "db/log.h"
 #include "dialogs.h"
+#include "grafikformular.h"
 #include "gridlayout.h"
 #include "locations/choicelist.h"
 #include "movements/journal.h"
@@ -71,6 +72,14 @@ WareneingangSeite::WareneingangSeite(app::Session& session, ArticleSource articl
     setChoiceModel(m_lagerort, m_choices);
     g->addWidget(new QLabel(QStringLiteral("Lagerort"), this), 1, 0);
     g->addWidget(m_lagerort, 1, 1);
+    if (QPushButton* grafik = addChartButton(
+            session, g, 1, 2, QStringLiteral("Wählen Sie den Einlagerungsort grafisch"), this)) {
+        grafik->setObjectName(QStringLiteral("BtnWareneingangGrafik"));
+        connect(grafik, &QPushButton::clicked, this, [this] {
+            openChartChoice(this, TGrafikFormular::Modus::Wareneingang, receiptChartTitle(), m_lagerort,
+                            m_menge, [this](TGrafikFormular& c) { fillReceiptBars(c, m_choices->list()); });
+        });
+    }
     m_preisCaption = new QLabel(QStringLiteral("Preis"), this);
     m_preis = new QLineEdit(this);
     m_preis->setObjectName(QStringLiteral("EditWareneingangPreis"));
@@ -122,8 +131,10 @@ void WareneingangSeite::buildLists() {
                               settings::MessageCatalogue::builtIn().text(msgkey::GeeigneteLagerorteEinlesen));
     locations::ChoiceList list;
     try {
-        locations::readSuitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()),
-                                         false, list);
+        // With the chart button the list carries the stock figures of its bars.
+        locations::readSuitableLocations(
+            m_session.lager(), a, locations::proposalMode(m_session.settings()),
+            m_session.settings().flag(QStringLiteral("WARENBEWEGUNGEN_GRAFISCH")), list);
     } catch (const db::DbError& e) {
         // A failure ends the building; the entries read so far stay.
         db::logHandled(e, "suitable locations listed only in part");

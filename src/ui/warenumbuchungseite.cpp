@@ -2,6 +2,7 @@
 
 #include "db/log.h"
 #include "dialogs.h"
+#include "grafikformular.h"
 #include "locations/choicelist.h"
 #include "movements/choices.h"
 #include "movements/flow.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace tolvex::ui {
 
@@ -31,6 +33,28 @@ WarenumbuchungSeite::WarenumbuchungSeite(app::Session& session, ArticleSource ar
     g->addWidget(m_von, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Lagerort Eingang"), this), 1, 0);
     g->addWidget(m_nach, 1, 1);
+    if (QPushButton* von = addChartButton(session, g, 0, 2,
+                                          QStringLiteral("Wählen Sie den Auslagerungsort grafisch"), this)) {
+        von->setObjectName(QStringLiteral("BtnWarenumbuchungGrafikAusgang"));
+        connect(von, &QPushButton::clicked, this, [this] {
+            openChartChoice(this, TGrafikFormular::Modus::UmbuchungAusgang,
+                            QStringLiteral("Lagerorte (Grün=Lagerortbestand dieses Artikels)"), m_von,
+                            m_menge, [this](TGrafikFormular& c) {
+                                QStringList entries;
+                                for (int i = 0; i < m_von->count(); ++i)
+                                    entries << m_von->itemText(i);
+                                fillSourceBars(c, 4, entries);
+                            });
+        });
+    }
+    if (QPushButton* nach = addChartButton(session, g, 1, 2,
+                                           QStringLiteral("Wählen Sie den Einlagerungsort grafisch"), this)) {
+        nach->setObjectName(QStringLiteral("BtnWarenumbuchungGrafikEingang"));
+        connect(nach, &QPushButton::clicked, this, [this] {
+            openChartChoice(this, TGrafikFormular::Modus::UmbuchungEingang, receiptChartTitle(), m_nach,
+                            m_menge, [this](TGrafikFormular& c) { fillReceiptBars(c, m_ziele->list()); });
+        });
+    }
 }
 
 void WarenumbuchungSeite::buildLists() {
@@ -46,8 +70,10 @@ void WarenumbuchungSeite::buildLists() {
         const movements::SourceList source = movements::transferSourceLocations(m_session.lager(), a);
         m_von->addItems(source.texts());
         m_von->setCurrentIndex(source.selected);
-        locations::readSuitableLocations(m_session.lager(), a, locations::proposalMode(m_session.settings()),
-                                         false, target);
+        // With the chart buttons the target list carries the stock figures of its bars.
+        locations::readSuitableLocations(
+            m_session.lager(), a, locations::proposalMode(m_session.settings()),
+            m_session.settings().flag(QStringLiteral("WARENBEWEGUNGEN_GRAFISCH")), target);
     } catch (const db::DbError& e) {
         // A failure ends the building; the entries read so far stay.
         db::logHandled(e, "transfer locations listed only in part");
