@@ -40,7 +40,7 @@ LocationOverview readLocationOverview(const db::Connection& lager, OverviewFilte
         OverviewRow r;
         r.ref = LocationRef{q.value(0).toInt(), q.value(1).toString()};
         r.bestandMax = q.value(4).toDouble();
-        r.anzahl = std::trunc(q.value(5).toDouble());
+        r.anzahl = std::round(q.value(5).toDouble());
         out.rows << r;
     }
     const QString count = QString::number(out.rows.size());
