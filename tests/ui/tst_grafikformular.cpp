@@ -3,6 +3,8 @@
 #include "../support/boxanswerer.h"
 #include "grafikformular.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +42,7 @@ private slots:
     void receiptKeepsTabQuantityAndTakesEqualEntry();
     void pressOutsideRowsEmptiesAndCancelHandsBackNothing();
     void sourceBarsFromEntryTexts();
+    void mousePressTakesTheRowUnderThePointer();
     void emptyListInformsInstead();
 };
 
@@ -177,6 +180,28 @@ void TestGrafikFormular::sourceBarsFromEntryTexts() {
     QVERIFY(runChoice(
         f, Modus::Warenausgang, [&] { f.clickBar(1, 1); }, QStringLiteral("BtnOK")));
     QCOMPARE(f.chosenQuantity(), QStringLiteral("12"));
+}
+
+// A real press on the chart: the row under the pointer, and outside the plot area nothing.
+void TestGrafikFormular::mousePressTakesTheRowUnderThePointer() {
+    TGrafikFormular f;
+    f.setSeries(1, {{"1 | A", 4}, {"1 | B (01.01.2024)", 6}, {"1 | C", 2}});
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    auto* view = f.findChild<QChartView*>(QStringLiteral("ChartLagerorte"));
+    QVERIFY(view);
+    QChart* chart = view->chart();
+    auto* location = f.findChild<QLineEdit*>(QStringLiteral("EditGewaehlterLagerort"));
+    const auto at = [&](double value, double row) {
+        const QPointF inChart = chart->mapToPosition(QPointF(value, row), chart->series().first());
+        return view->mapFromScene(chart->mapToScene(inChart));
+    };
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(1, 1));
+    QCOMPARE(location->text(), QStringLiteral("1 | B"));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at(0.5, 2.2));
+    QCOMPARE(location->text(), QStringLiteral("1 | C"));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(location->text().isEmpty());
 }
 
 void TestGrafikFormular::emptyListInformsInstead() {
