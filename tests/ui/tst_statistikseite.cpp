@@ -7,9 +7,12 @@
 #include "statistikseite.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tolvex;
@@ -43,6 +46,7 @@ private slots:
     void cleanupTestCase() { m_shared.close(); }
     void calculatesWhenShownAndPages();
     void clipboardOnlyAfterACalculation();
+    void printsInLandscapeWhenAsked();
     void overviewByFilter_data();
     void overviewByFilter();
     void overviewHandsBackTheChosenLocation();
@@ -103,6 +107,28 @@ void TestStatistikSeite::clipboardOnlyAfterACalculation() {
         boxes.texts.mid(1),
         QStringList(2, QStringLiteral("Möchten Sie die Statistik-Grafik in die Zwischenablage kopieren")));
     QVERIFY(!QGuiApplication::clipboard()->pixmap().isNull());
+}
+
+void TestStatistikSeite::printsInLandscapeWhenAsked() {
+    FixedArticle article;
+    article.nr = QStringLiteral("S1");
+    ui::StatistikSeite page(m_shared.session(), article);
+    page.resize(900, 500);
+    page.show();
+    test::BoxAnswerer boxes({QMessageBox::No});
+    boxes.onOtherWindow = [](QWidget* w) {
+        QFAIL(qPrintable(QStringLiteral("unexpected window ") + w->objectName()));
+    };
+    page.print(); // "No": no print dialog
+    QCOMPARE(boxes.texts, QStringList{QStringLiteral("Möchten Sie die Statistik-Grafik drucken")});
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("statistik.pdf")));
+    page.paintChart(printer);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    QVERIFY(QFileInfo(printer.outputFileName()).size() > 1000);
 }
 
 void TestStatistikSeite::overviewByFilter_data() {
