@@ -75,18 +75,20 @@ private slots:
         QTest::addColumn<QString>("article");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("message"); // 0: added
+        QTest::addColumn<bool>("listed"); // the article has a row with the path afterwards
         const QString base = QStringLiteral("/daten/a.jpg");
         const QString at255 = QLatin1Char('/') + QString(250, QLatin1Char('x')) + QStringLiteral(".jpg");
         const QString at256 = QLatin1Char('/') + at255;
         for (const AttachmentKind* k : {&AttachmentKind::pictures(), &AttachmentKind::documents()}) {
             const QByteArray t = k->table.toLatin1();
             QTest::addRow("%s same path, same article", t.constData())
-                << k << "A1" << base << k->alreadyAssigned;
-            QTest::addRow("%s same path, other article", t.constData()) << k << "A2" << base << 0;
-            QTest::addRow("%s 255 characters", t.constData()) << k << "A1" << at255 << 0;
-            QTest::addRow("%s 256 characters", t.constData()) << k << "A1" << at256 << k->pathTooLong;
+                << k << "A1" << base << k->alreadyAssigned << true;
+            QTest::addRow("%s same path, other article", t.constData()) << k << "A2" << base << 0 << true;
+            QTest::addRow("%s 255 characters", t.constData()) << k << "A1" << at255 << 0 << true;
+            QTest::addRow("%s 256 characters", t.constData())
+                << k << "A1" << at256 << k->pathTooLong << false;
             QTest::addRow("%s not storable", t.constData())
-                << k << "A1" << QStringLiteral("/daten/\u20ac.jpg") << k->addFailed;
+                << k << "A1" << QStringLiteral("/daten/\u20ac.jpg") << k->addFailed << false;
         }
     }
     void addRefusals() {
@@ -101,7 +103,8 @@ private slots:
         QCOMPARE(o.message, message);
         QCOMPARE(o.ok(), message == 0);
         QCOMPARE(counter(kind), message == 0 ? 9 : 8);
-        QCOMPARE(paths(a.list(article)).contains(path), message == 0 || message == kind->alreadyAssigned);
+        QFETCH(bool, listed);
+        QCOMPARE(paths(a.list(article)).contains(path), listed);
         if (o.ok())
             QCOMPARE(paths(a.list(article)).last(), path);
     }
@@ -118,11 +121,11 @@ private slots:
         for (const AttachmentKind* k : {&AttachmentKind::pictures(), &AttachmentKind::documents()}) {
             const QByteArray t = k->table.toLatin1();
             QTest::addRow("%s first up", t.constData())
-                << k << 0 << true << int(msg::TabellenanfangKeinTausch) << -1 << "abc";
+                << k << 0 << true << int(msg::TabellenanfangKeinTausch) << -1 << "abc" << false;
             QTest::addRow("%s last down", t.constData())
-                << k << 2 << false << int(msg::TabellenendeKeinTausch) << -1 << "abc";
-            QTest::addRow("%s last up", t.constData()) << k << 2 << true << 0 << 1 << "acb";
-            QTest::addRow("%s first down", t.constData()) << k << 0 << false << 0 << 1 << "bac";
+                << k << 2 << false << int(msg::TabellenendeKeinTausch) << -1 << "abc" << false;
+            QTest::addRow("%s last up", t.constData()) << k << 2 << true << 0 << 1 << "acb" << false;
+            QTest::addRow("%s first down", t.constData()) << k << 0 << false << 0 << 1 << "bac" << false;
         }
     }
     void move() {
