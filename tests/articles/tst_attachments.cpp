@@ -121,11 +121,11 @@ private slots:
         for (const AttachmentKind* k : {&AttachmentKind::pictures(), &AttachmentKind::documents()}) {
             const QByteArray t = k->table.toLatin1();
             QTest::addRow("%s first up", t.constData())
-                << k << 0 << true << int(msg::TabellenanfangKeinTausch) << -1 << "abc" << false;
+                << k << 0 << true << int(msg::TabellenanfangKeinTausch) << -1 << "abc";
             QTest::addRow("%s last down", t.constData())
-                << k << 2 << false << int(msg::TabellenendeKeinTausch) << -1 << "abc" << false;
-            QTest::addRow("%s last up", t.constData()) << k << 2 << true << 0 << 1 << "acb" << false;
-            QTest::addRow("%s first down", t.constData()) << k << 0 << false << 0 << 1 << "bac" << false;
+                << k << 2 << false << int(msg::TabellenendeKeinTausch) << -1 << "abc";
+            QTest::addRow("%s last up", t.constData()) << k << 2 << true << 0 << 1 << "acb";
+            QTest::addRow("%s first down", t.constData()) << k << 0 << false << 0 << 1 << "bac";
         }
     }
     void move() {
