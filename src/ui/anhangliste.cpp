@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 
@@ -14,6 +15,14 @@ namespace tolvex::ui {
 
 using articles::AttachmentOutcome;
 using articles::AttachmentRow;
+
+QPushButton* addButton(QBoxLayout* row, const QString& name, const QString& text, const QString& tip) {
+    auto* b = new QPushButton(text, row->parentWidget());
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    row->addWidget(b);
+    return b;
+}
 
 AnhangModel::AnhangModel(const QString& pathCaption, const QString& dateCaption, QObject* parent)
     : QAbstractTableModel(parent), m_pathCaption(pathCaption), m_dateCaption(dateCaption) {}
@@ -206,6 +215,16 @@ void AnhangListe::loeschen() {
         db::logHandled(e, "attachment row not deleted");
     }
     reload();
+}
+
+void AnhangListe::addDeleteAndSave(QBoxLayout* row, const QString& prefix, const QString& deleteTip,
+                                   const QString& saveTip) {
+    QPushButton* loeschen =
+        addButton(row, QStringLiteral("Btn%1Loeschen").arg(prefix), QStringLiteral("Löschen"), deleteTip);
+    QPushButton* speichern =
+        addButton(row, QStringLiteral("Btn%1Speichern").arg(prefix), QStringLiteral("Speichern"), saveTip);
+    connect(loeschen, &QPushButton::clicked, this, &AnhangListe::loeschen);
+    connect(speichern, &QPushButton::clicked, this, &AnhangListe::speichern);
 }
 
 void AnhangListe::speichern() {

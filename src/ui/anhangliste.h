@@ -7,10 +7,15 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+class QBoxLayout;
+class QPushButton;
 class QTableView;
 class QToolButton;
 
 namespace tolvex::ui {
+
+// Adds a button with its object name and tooltip to a page's row of buttons.
+QPushButton* addButton(QBoxLayout* row, const QString& name, const QString& text, const QString& tip);
 
 // An article's picture or document rows for the grid: remark, path and date of assignment,
 // editable in place. Edits stay pending on their row until saved or the list is read again;
@@ -78,6 +83,10 @@ public:
 
     void loeschen();
     void speichern();
+    // Adds "Löschen" and "Speichern" with their tooltips to a page's row of buttons, wired to
+    // this list; `prefix` names them ("Btn<prefix>Loeschen", "Btn<prefix>Speichern").
+    void addDeleteAndSave(QBoxLayout* row, const QString& prefix, const QString& deleteTip,
+                          const QString& saveTip);
     void nachOben() { verschieben(true); }
     void nachUnten() { verschieben(false); }
 

@@ -180,32 +180,24 @@ BilderSeite::BilderSeite(app::Session& session, CurrentArticle& current, QWidget
     layout->addWidget(m_viewer, 2);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [&](const char* name, const QString& text, const QString& tip) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(tip);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* zeigen = button("BtnBildZeigen", QStringLiteral("Bild zeigen"),
-                                 QStringLiteral("Zeigt das in der Bild-Informationstabelle markierte Bild"));
-    QPushButton* loeschen =
-        button("BtnBildLoeschen", QStringLiteral("Löschen"),
-               QStringLiteral("Löscht nur den in der Tabelle markierten "
-                              "Bildinformationsdatensatz - kann nicht das Bild selbst löschen !!"));
-    QPushButton* speichern = button("BtnBildSpeichern", QStringLiteral("Speichern"),
-                                    QStringLiteral("Speichert Änderungen in der Bild-Informationstabelle"));
-    QPushButton* neu = button("BtnBildNeu", QStringLiteral("Bild neu"),
-                              QStringLiteral("Lädt ein neues Bild vom Datenträger"));
-    QPushButton* inDatenbank = button("BtnBildpfadSpeichern", QStringLiteral("Bildpfad in Datenbank"),
-                                      QStringLiteral("Speichert den Datenpfad des aktuellen Bildes in der "
-                                                     "Bild-Informationstabelle zum aktuellen Artikel"));
-    buttons->addStretch(1);
     layout->addLayout(buttons);
+    QPushButton* zeigen =
+        addButton(buttons, QStringLiteral("BtnBildZeigen"), QStringLiteral("Bild zeigen"),
+                  QStringLiteral("Zeigt das in der Bild-Informationstabelle markierte Bild"));
+    m_liste->addDeleteAndSave(
+        buttons, QStringLiteral("Bild"),
+        QStringLiteral("Löscht nur den in der Tabelle markierten Bildinformationsdatensatz - "
+                       "kann nicht das Bild selbst löschen !!"),
+        QStringLiteral("Speichert Änderungen in der Bild-Informationstabelle"));
+    QPushButton* neu = addButton(buttons, QStringLiteral("BtnBildNeu"), QStringLiteral("Bild neu"),
+                                 QStringLiteral("Lädt ein neues Bild vom Datenträger"));
+    QPushButton* inDatenbank = addButton(
+        buttons, QStringLiteral("BtnBildpfadSpeichern"), QStringLiteral("Bildpfad in Datenbank"),
+        QStringLiteral("Speichert den Datenpfad des aktuellen Bildes in der Bild-Informationstabelle "
+                       "zum aktuellen Artikel"));
+    buttons->addStretch(1);
 
     connect(zeigen, &QPushButton::clicked, this, &BilderSeite::bildZeigen);
-    connect(loeschen, &QPushButton::clicked, m_liste, &AnhangListe::loeschen);
-    connect(speichern, &QPushButton::clicked, m_liste, &AnhangListe::speichern);
     connect(neu, &QPushButton::clicked, this, &BilderSeite::bildNeu);
     connect(inDatenbank, &QPushButton::clicked, this, &BilderSeite::bildpfadInDatenbank);
     connect(m_liste, &AnhangListe::currentChanged, this, &BilderSeite::followList);

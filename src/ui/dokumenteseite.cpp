@@ -30,31 +30,21 @@ DokumenteSeite::DokumenteSeite(app::Session& session, CurrentArticle& current, Q
     layout->addWidget(m_liste, 1);
 
     auto* buttons = new QHBoxLayout;
-    const auto button = [&](const char* name, const QString& text, const QString& tip) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(tip);
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* zeigen = button("BtnDokZeigen", QStringLiteral("Dok. zeigen"),
-                                 QStringLiteral("Öffnet das in der Dokumententabelle markierte Dokument"));
-    QPushButton* loeschen =
-        button("BtnDokLoeschen", QStringLiteral("Löschen"),
-               QStringLiteral("Löscht nur den in der Tabelle markierten Dokumentendatensatz, "
-                              "kann nicht das Dokument selbst löschen !!"));
-    QPushButton* speichern = button("BtnDokSpeichern", QStringLiteral("Speichern"),
-                                    QStringLiteral("Speichert Änderungen in der Dokumententabelle"));
-    QPushButton* neu =
-        button("BtnDokNeu", QStringLiteral("Dok. neu"),
-               QStringLiteral("Wählen Sie ein neues Dokument im PDF-Format vom Datenträger und "
-                              "speichern Sie den Datenpfad in der Dokumenten-Tabelle"));
-    buttons->addStretch(1);
     layout->addLayout(buttons);
+    QPushButton* zeigen = addButton(buttons, QStringLiteral("BtnDokZeigen"), QStringLiteral("Dok. zeigen"),
+                                    QStringLiteral("Öffnet das in der Dokumententabelle markierte Dokument"));
+    m_liste->addDeleteAndSave(
+        buttons, QStringLiteral("Dok"),
+        QStringLiteral("Löscht nur den in der Tabelle markierten Dokumentendatensatz, kann "
+                       "nicht das Dokument selbst löschen !!"),
+        QStringLiteral("Speichert Änderungen in der Dokumententabelle"));
+    QPushButton* neu =
+        addButton(buttons, QStringLiteral("BtnDokNeu"), QStringLiteral("Dok. neu"),
+                  QStringLiteral("Wählen Sie ein neues Dokument im PDF-Format vom Datenträger und "
+                                 "speichern Sie den Datenpfad in der Dokumenten-Tabelle"));
+    buttons->addStretch(1);
 
     connect(zeigen, &QPushButton::clicked, this, &DokumenteSeite::dokumentZeigen);
-    connect(loeschen, &QPushButton::clicked, m_liste, &AnhangListe::loeschen);
-    connect(speichern, &QPushButton::clicked, m_liste, &AnhangListe::speichern);
     connect(neu, &QPushButton::clicked, this, &DokumenteSeite::dokumentNeu);
 }
 
