@@ -76,6 +76,7 @@ private slots:
         m_bmp = m_dir.filePath(QStringLiteral("klein.bmp"));
         QVERIFY(image.save(m_jpg));
         QVERIFY(image.save(m_bmp));
+        QVERIFY(image.save(m_dir.filePath(QStringLiteral("klein.tif"))));
     }
     void init() {
         test::sql(m_session->lager(), QStringLiteral("DELETE FROM Bilder"));
@@ -86,13 +87,16 @@ private slots:
     // A ".bmp" picture is stretched to the viewer, any other at its natural size; a double
     // click switches; the file name stands right-aligned below.
     void viewerModes_data() {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("bmp");
-        QTest::newRow("bmp stretched") << true;
-        QTest::newRow("jpg natural") << false;
+        QTest::newRow("bmp stretched") << "klein.bmp" << true;
+        QTest::newRow("jpg natural") << "klein.jpg" << false;
+        QTest::newRow("tif natural") << "klein.tif" << false;
     }
     void viewerModes() {
+        QFETCH(QString, name);
         QFETCH(bool, bmp);
-        QVERIFY(bilder().add(QStringLiteral("B1"), bmp ? m_bmp : m_jpg).ok());
+        QVERIFY(bilder().add(QStringLiteral("B1"), m_dir.filePath(name)).ok());
         Artikel artikel;
         artikel.nummer = QStringLiteral("B1");
         ui::BilderSeite page(*m_session, artikel);
@@ -100,7 +104,7 @@ private slots:
         page.show();
         ui::BildBetrachter* v = page.betrachter();
         QTRY_VERIFY(v->hasPicture() && settled(v));
-        QCOMPARE(v->fileName()->text(), QFileInfo(bmp ? m_bmp : m_jpg).fileName());
+        QCOMPARE(v->fileName()->text(), name);
         QVERIFY(v->fileName()->alignment() & Qt::AlignRight);
         QWidget* viewport = v->findChild<QScrollArea*>()->viewport();
         for (bool stretched : {bmp, !bmp}) {
