@@ -1641,6 +1641,10 @@ inline constexpr char CliOffenerPostenTeilzahlung[] = "cli.op_teilzahlung";
 inline constexpr char CliOffenerPostenAusgeglichen[] = "cli.op_ausgeglichen";
 // Mahnstufe: %1
 inline constexpr char CliOffenerPostenMahnstufe[] = "cli.op_mahnstufe";
+// Die Änderung wurde nicht gespeichert.
+inline constexpr char AnhangAenderungNichtGespeichert[] = "anhang.aenderung_nicht_gespeichert";
+// Die Datei „%1“ wird nicht geöffnet: sie ist keine gewöhnliche Datei...
+inline constexpr char AnhangWirdNichtGeoeffnet[] = "anhang.nicht_oeffnen";
 
 struct KeyName {
     const char* key;
@@ -1994,6 +1998,8 @@ inline constexpr KeyName kAll[] = {
     {CliOffenerPostenTeilzahlung, "CliOffenerPostenTeilzahlung"},
     {CliOffenerPostenAusgeglichen, "CliOffenerPostenAusgeglichen"},
     {CliOffenerPostenMahnstufe, "CliOffenerPostenMahnstufe"},
+    {AnhangAenderungNichtGespeichert, "AnhangAenderungNichtGespeichert"},
+    {AnhangWirdNichtGeoeffnet, "AnhangWirdNichtGeoeffnet"},
 };
 
 } // namespace tolvex::msgkey
