@@ -138,14 +138,16 @@ bool ArbeitsplatzrechteSeite::askPassword(QString* text) {
     return PasswortDialog::ask(this, text);
 }
 
-std::optional<bool> ArbeitsplatzrechteSeite::matches(const QString& entered) {
+bool ArbeitsplatzrechteSeite::accepted(const QString& entered, const QString& refusal) {
     try {
-        return settings::checkSettingsPassword(passwordConnection(), settings::passwordTable(areaOf(m_art)),
-                                               entered);
+        if (settings::checkSettingsPassword(passwordConnection(), settings::passwordTable(areaOf(m_art)),
+                                            entered))
+            return true;
+        showError(this, refusal);
     } catch (const db::DbError& e) {
         showDbError(this, settings::message(msgkey::Datenbankfehler) + e.databaseText(), e);
-        return std::nullopt;
     }
+    return false;
 }
 
 void ArbeitsplatzrechteSeite::lock() {
@@ -170,14 +172,8 @@ void ArbeitsplatzrechteSeite::aendern() {
     QString entered;
     if (!askPassword(&entered))
         return;
-    const std::optional<bool> ok = matches(entered);
-    if (!ok)
-        return;
-    if (!*ok) {
-        showError(this, settings::wrongPasswordMessage(areaOf(m_art)));
-        return;
-    }
-    unlock();
+    if (accepted(entered, settings::wrongPasswordMessage(areaOf(m_art))))
+        unlock();
 }
 
 void ArbeitsplatzrechteSeite::neuesPasswort() {
@@ -188,13 +184,8 @@ void ArbeitsplatzrechteSeite::neuesPasswort() {
         inform(this, cancelled);
         return;
     }
-    const std::optional<bool> ok = matches(old);
-    if (!ok)
+    if (!accepted(old, settings::wrongOldPasswordMessage(areaOf(m_art))))
         return;
-    if (!*ok) {
-        showError(this, settings::wrongOldPasswordMessage(areaOf(m_art)));
-        return;
-    }
     inform(this, settings::message(msgkey::PasswortNeuesEingeben));
     QString neu;
     if (!askPassword(&neu)) {

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QMap>
 #include <QWidget>
-#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -53,8 +52,9 @@ private:
     bool askPassword(QString* text);
     // The warehouse connection (ALSYSTEM) or the customer connection (AKSystem).
     const db::Connection& passwordConnection() const;
-    // Compares with the stored password; nullopt after a database failure was shown.
-    std::optional<bool> matches(const QString& entered);
+    // Whether the entry matches the stored password; otherwise shows `refusal`, or the database
+    // failure.
+    bool accepted(const QString& entered, const QString& refusal);
     void lock();
     void unlock();
     // Dependencies between the customer boxes, on a click while the panel is unlocked.

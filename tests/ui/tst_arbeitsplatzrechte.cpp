@@ -183,7 +183,7 @@ private Q_SLOTS:
         if (Art(art) == Art::Lager)
             for (const QCheckBox* b : page.findChildren<QCheckBox*>())
                 QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-        Answers none({});
+        Answers none(QStringList{});
         page.aendern();
         QCOMPARE(none.dialogs, 0);
         QVERIFY(!page.isUnlocked());
@@ -273,9 +273,9 @@ private Q_SLOTS:
         for (const char* c : {"R1", "R_AUFTRAGOPSEHEN", "R_AUFTRAGAENDERN", "R_OPSEHEN", "R_OPAENDERN"})
             QVERIFY2(page.box(c)->isEnabled(), c);
 
-        QTest::mouseClick(page.box("R_OPAENDERN"), Qt::LeftButton);
+        page.box("R_OPAENDERN")->click();
         QVERIFY(page.box("R_OPLOESCHEN")->isEnabled());
-        QTest::mouseClick(page.box("R_AUFTRAGOPSEHEN"), Qt::LeftButton);
+        page.box("R_AUFTRAGOPSEHEN")->click();
         for (const char* c : {"R_OPSEHEN", "R_AUFTRAGAENDERN", "R_OPAENDERN", "R_OPLOESCHEN"}) {
             QVERIFY2(!page.box(c)->isEnabled(), c);
             QVERIFY2(page.box(c)->isChecked(), c);
@@ -284,8 +284,8 @@ private Q_SLOTS:
         QCOMPARE(page.changedValues(),
                  (QMap<QString, QString>{{"R_AUFTRAGOPSEHEN", "N"}, {"R_OPAENDERN", "J"}}));
         QCOMPARE(page.values().value("R_OPLOESCHEN"), QStringLiteral("J"));
-        QTest::mouseClick(page.box("R_AUFTRAGOPSEHEN"), Qt::LeftButton);
-        QTest::mouseClick(page.box("R_OPSEHEN"), Qt::LeftButton);
+        page.box("R_AUFTRAGOPSEHEN")->click();
+        page.box("R_OPSEHEN")->click();
         QVERIFY(!page.box("R_OPAENDERN")->isEnabled());
         QVERIFY(!page.box("R_OPLOESCHEN")->isEnabled());
         QVERIFY(page.box("R_AUFTRAGAENDERN")->isEnabled());
