@@ -6,7 +6,7 @@
 #include "settings/messages.h"
 #include "settings/password.h"
 
-#include <QTextStream>
+#include <QFile>
 
 #include <cstdio>
 
@@ -38,19 +38,22 @@ int areaOf(Context& ctx, PasswordArea* area) {
 // The password of an option: its value, or with "-" the next line of standard input. At most as
 // long as the password dialog accepts. Returns Done, or the exit code after its message.
 int passwordOf(Context& ctx, const QString& option, QString* password) {
-    static QTextStream in(stdin);
+    static QFile in;
     if (!ctx.options().isSet(option)) {
         ctx.message(settings::message(msgkey::CliFehlendeAngabe).arg(QStringLiteral("--") + option));
         return Usage;
     }
     const QString value = ctx.options().value(option);
     if (value == QLatin1String("-")) {
-        if (in.atEnd()) {
+        // An empty line is the empty password; no line at all is a wrong call.
+        const QByteArray line =
+            in.isOpen() || in.open(stdin, QIODevice::ReadOnly) ? in.readLine() : QByteArray();
+        if (line.isEmpty()) {
             ctx.message(settings::message(msgkey::CliPasswortEingabe).arg(QStringLiteral("--") + option));
             return Usage;
         }
-        *password = in.readLine();
-        if (password->endsWith(QLatin1Char('\r')))
+        *password = QString::fromUtf8(line);
+        while (password->endsWith(QLatin1Char('\n')) || password->endsWith(QLatin1Char('\r')))
             password->chop(1);
     } else {
         *password = value;
