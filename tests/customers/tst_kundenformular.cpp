@@ -79,6 +79,7 @@ private Q_SLOTS:
     void readModeWithoutRight() {
         std::unique_ptr<app::Session> s = m_inst->openCustomerSession();
         test::sql(s->kundePrivat(), "UPDATE AKSYSTEMPRV SET R1 = 'N'");
+        s = m_inst->openCustomerSession(); // the rights are read when the customer module opens
         ui::KundenFormular w(*s);
         w.show();
         QVERIFY(w.isReadMode());

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void rightsOfTheWorkstation() {
         std::unique_ptr<app::Session> s = m_inst->openCustomerSession();
         test::sql(s->kundePrivat(), "UPDATE AKSYSTEMPRV SET R_OPAENDERN = 'N', R_OPLOESCHEN = 'N'");
+        s = m_inst->openCustomerSession(); // the rights are read when the customer module opens
         ui::OffenePostenFormular w(*s);
         w.show();
         for (const char* name : {"BtnZahlungseingang", "BtnMahnstufeReduzieren", "BtnLoeschen"})

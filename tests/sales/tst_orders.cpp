@@ -130,8 +130,11 @@ private Q_SLOTS:
         const db::Connection& privat = m_session->kundePrivat();
         const QVariant v = value.isNull() ? QVariant(QMetaType(QMetaType::QString)) : value;
         test::sql(privat, "UPDATE AKSYSTEMPRV SET R_AUFTRAGOPSEHEN = :P1, R_AUFTRAGAENDERN = :P2", {v, v});
-        QCOMPARE(maySeeOrders(session()), see);
-        QCOMPARE(mayChangeOrders(session()), change);
+        // The rights are read when the customer module opens: the running session keeps its copy.
+        QVERIFY(maySeeOrders(session()) && mayChangeOrders(session()));
+        const std::unique_ptr<app::Session> started = m_inst->openCustomerSession();
+        QCOMPARE(maySeeOrders(*started), see);
+        QCOMPARE(mayChangeOrders(*started), change);
         test::sql(privat, "UPDATE AKSYSTEMPRV SET R_AUFTRAGOPSEHEN = 'J', R_AUFTRAGAENDERN = 'J'");
     }
 

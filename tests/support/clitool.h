@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <optional>
 
 namespace tolvex::test {
 
@@ -106,7 +107,8 @@ public:
     }
     const db::Connection& kunden() const { return m_kunden; }
 
-    CliRun run(const QStringList& args) const {
+    // `input`: written to the tool's standard input, which is then closed.
+    CliRun run(const QStringList& args, const std::optional<QByteArray>& input = std::nullopt) const {
         QProcess p;
         p.setWorkingDirectory(m_inst->folder());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -114,6 +116,10 @@ public:
         p.setProcessEnvironment(env);
         p.start(m_tool, args);
         CliRun r;
+        if (p.waitForStarted() && input) {
+            p.write(*input);
+            p.closeWriteChannel();
+        }
         if (!p.waitForStarted() || !p.waitForFinished(120000)) {
             r.err = p.errorString();
             return r;

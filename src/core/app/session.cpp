@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "db/log.h"
 #include "db/schema.h"
 #include "settings/messages.h"
 
@@ -53,6 +54,7 @@ std::unique_ptr<Session> Session::start(const StartOptions& options) {
         } catch (const db::DbError& e) {
             throw StartError{QStringLiteral("start.kunden_keine_verbindung"), e.message()};
         }
+        s->loadCustomerRights();
     }
     return s;
 }
@@ -74,6 +76,16 @@ void Session::openCustomerModule(const db::ConnectionParams& kunden, const db::C
     m_kundeMain = db::Connection::open(kunden, connectionPrefix + QStringLiteral("ZConKundeMain"));
     m_kundePrivat = db::Connection::open(kundenPrivat, connectionPrefix + QStringLiteral("ZConKundePriv"));
     m_kundeLager = db::Connection::open(lager, connectionPrefix + QStringLiteral("ZConKundeLager"));
+    loadCustomerRights();
+}
+
+void Session::loadCustomerRights() {
+    try {
+        m_customerRightsRow = SettingsRow::load(m_kundePrivat, QStringLiteral("AKSYSTEMPRV"));
+        m_customerRights = CustomerRights::from(m_customerRightsRow);
+    } catch (const db::DbError& e) {
+        db::logHandled(e, "customer rights not read; every customer right is withheld");
+    }
 }
 
 void Session::loadRows() {

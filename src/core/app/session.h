@@ -2,6 +2,7 @@
 
 #include "changes.h"
 #include "db/connection.h"
+#include "rights.h"
 #include "startconfig.h"
 #include "systemsettings.h"
 
@@ -56,6 +57,11 @@ public:
     SettingsRow& settings() { return m_settings; }
     const SettingsRow& rights() const { return m_rights; }
     SettingsRow& rights() { return m_rights; }
+    // The workstation's customer rights (AKSYSTEMPRV), read once when the customer module opens,
+    // and the row as read. Without the module, or when the row could not be read, every right is
+    // withheld. A right changed and saved takes effect at the next start.
+    const CustomerRights& customerRights() const { return m_customerRights; }
+    const SettingsRow& customerRightsRow() const { return m_customerRightsRow; }
     RunningNumbers numbers() const { return RunningNumbers(m_lager); }
 
     // Announces committed changes (stock, location rows, journals) to the windows.
@@ -81,6 +87,7 @@ public:
 private:
     Session() = default;
     void loadRows();
+    void loadCustomerRights();
 
     Folders m_folders;
     StartConfig m_config;
@@ -91,6 +98,8 @@ private:
     db::Connection m_kundeLager;
     SettingsRow m_settings;
     SettingsRow m_rights;
+    SettingsRow m_customerRightsRow;
+    CustomerRights m_customerRights{false, false, false, false, false, false};
     QString m_baseArticleQuery;
     mutable ChangeNotifier m_changes;
 };

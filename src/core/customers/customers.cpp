@@ -471,15 +471,7 @@ DeleteResult CustomerStore::remove(const QString& number, app::Asker& asker) con
 }
 
 bool mayEditCustomers(const app::Session& session) {
-    if (!session.hasCustomerModule())
-        return false;
-    try {
-        return app::SettingsRow::load(session.kundePrivat(), QStringLiteral("AKSYSTEMPRV"))
-            .flag(QStringLiteral("R1"));
-    } catch (const db::DbError& e) {
-        db::logHandled(e, "customer rights not read");
-        return false;
-    }
+    return session.customerRights().changeCustomers;
 }
 
 QString editRefusal() {

@@ -115,8 +115,8 @@ private:
     const db::Connection& m_kunden;
 };
 
-// The workstation's right to edit customers (AKSYSTEMPRV.R1 = "J"), read from the customer
-// private connection; false when it cannot be read.
+// The workstation's right to edit customers (AKSYSTEMPRV.R1 = "J") as read when the customer
+// module opened; false when it could not be read.
 bool mayEditCustomers(const app::Session& session);
 // "Sie haben nicht das Recht, die Kunden-Stammdaten zu ändern".
 QString editRefusal();

@@ -65,18 +65,6 @@ int levelOf(const QVariant& v) {
     return ok ? level : 0;
 }
 
-bool customerRight(const app::Session& session, const char* column) {
-    if (!session.hasCustomerModule())
-        return false;
-    try {
-        return app::SettingsRow::load(session.kundePrivat(), QStringLiteral("AKSYSTEMPRV"))
-            .flag(QLatin1String(column));
-    } catch (const db::DbError& e) {
-        db::logHandled(e, "customer rights not read; the right is withheld");
-        return false;
-    }
-}
-
 // Asks a Yes/No question of the catalogue: true on "Yes"; throws when unanswered.
 bool confirmed(app::Asker& asker, int number) {
     const QString text = settings::message(number);
@@ -227,13 +215,13 @@ QString openItemCustomer(const app::Session& session, const QString& stored) {
 }
 
 bool maySeeOpenItems(const app::Session& session) {
-    return customerRight(session, "R_OPSEHEN");
+    return session.customerRights().seeOpenItems;
 }
 bool mayChangeOpenItems(const app::Session& session) {
-    return customerRight(session, "R_OPAENDERN");
+    return session.customerRights().changeOpenItems;
 }
 bool mayDeleteOpenItems(const app::Session& session) {
-    return customerRight(session, "R_OPLOESCHEN");
+    return session.customerRights().deleteOpenItems;
 }
 
 const QStringList& openItemColumns() {

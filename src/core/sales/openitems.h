@@ -44,8 +44,9 @@ void deleteOpenItems(const db::Connection& lager, const QString& stored, const Q
 // customers); empty when the order has no open item. Throws db::DbError.
 QString openItemCustomer(const app::Session& session, const QString& stored);
 
-// The workstation's rights (AKSYSTEMPRV), false when they cannot be read: R_OPSEHEN (the
-// open items may be seen), R_OPAENDERN (payments and dunning changes), R_OPLOESCHEN (delete).
+// The workstation's rights (AKSYSTEMPRV) as read when the customer module opened, false when they
+// could not be read: R_OPSEHEN (the open items may be seen), R_OPAENDERN (payments and dunning
+// changes), R_OPLOESCHEN (delete).
 bool maySeeOpenItems(const app::Session& session);
 bool mayChangeOpenItems(const app::Session& session);
 bool mayDeleteOpenItems(const app::Session& session);

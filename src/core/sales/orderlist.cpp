@@ -132,19 +132,8 @@ QVariant OrderListModel::data(const QModelIndex& index, int role) const {
 }
 
 OrderRights orderRights(const app::Session& session) {
-    OrderRights rights;
-    if (!session.hasCustomerModule())
-        return rights;
-    try {
-        const app::SettingsRow row =
-            app::SettingsRow::load(session.kundePrivat(), QStringLiteral("AKSYSTEMPRV"));
-        rights.see = row.flag(QStringLiteral("R_AUFTRAGOPSEHEN"));
-        rights.change = row.text(QStringLiteral("R_AUFTRAGAENDERN")) != QLatin1String("N");
-    } catch (const db::DbError& e) {
-        db::logHandled(e, "order rights not read");
-    }
-    rights.openItems = maySeeOpenItems(session);
-    return rights;
+    const app::CustomerRights& r = session.customerRights();
+    return {r.seeOrders, r.changeOrders, r.seeOpenItems};
 }
 
 QList<CustomerChoice> customerChoices(const db::Connection& kunden) {

@@ -369,27 +369,12 @@ NumberDraw drawNumber(const app::Session& session, DocumentKind kind) {
     return draw;
 }
 
-namespace {
-std::optional<app::SettingsRow> orderRightsRow(const app::Session& session) {
-    if (!session.hasCustomerModule())
-        return std::nullopt;
-    try {
-        return app::SettingsRow::load(session.kundePrivat(), QStringLiteral("AKSYSTEMPRV"));
-    } catch (const db::DbError& e) {
-        db::logHandled(e, "order rights not read");
-        return std::nullopt;
-    }
-}
-} // namespace
-
 bool maySeeOrders(const app::Session& session) {
-    const std::optional<app::SettingsRow> row = orderRightsRow(session);
-    return row && row->flag(QStringLiteral("R_AUFTRAGOPSEHEN"));
+    return session.customerRights().seeOrders;
 }
 
 bool mayChangeOrders(const app::Session& session) {
-    const std::optional<app::SettingsRow> row = orderRightsRow(session);
-    return row && row->text(QStringLiteral("R_AUFTRAGAENDERN")) != QLatin1String("N");
+    return session.customerRights().changeOrders;
 }
 
 QStringList clerkNames(const app::Session& session) {

@@ -117,7 +117,8 @@ NumberDraw drawNumber(const app::Session& session, DocumentKind kind);
 // "SELECT Count(Auftragsnummer) ... WHERE :P1 = Auftragsnummer" > 0 with the stored number.
 bool numberExists(const app::Session& session, const QString& stored);
 
-// The workstation's order rights (AKSYSTEMPRV), read fresh; false when they cannot be read.
+// The workstation's order rights (AKSYSTEMPRV) as the session read them when the customer module
+// opened; false when they could not be read.
 // Seeing orders needs R_AUFTRAGOPSEHEN "J"; changing them is withheld only by R_AUFTRAGAENDERN "N".
 bool maySeeOrders(const app::Session& session);
 bool mayChangeOrders(const app::Session& session);

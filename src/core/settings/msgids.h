@@ -1645,6 +1645,26 @@ inline constexpr char CliOffenerPostenMahnstufe[] = "cli.op_mahnstufe";
 inline constexpr char AnhangAenderungNichtGespeichert[] = "anhang.aenderung_nicht_gespeichert";
 // Die Datei „%1“ wird nicht geöffnet: sie ist keine gewöhnliche Datei...
 inline constexpr char AnhangWirdNichtGeoeffnet[] = "anhang.nicht_oeffnen";
+// Das Paßwort ist ungültig
+inline constexpr char PasswortUngueltig[] = "rechte.passwort_ungueltig";
+// Das Paßwort ist leider falsch - der Vorgang wird abgebrochen.
+inline constexpr char PasswortFalschAbbruch[] = "rechte.passwort_falsch_abbruch";
+// Das Paßwort ist ungültig - der Vorgang wird abgebrochen.
+inline constexpr char PasswortUngueltigAbbruch[] = "rechte.passwort_ungueltig_abbruch";
+// Bitte geben Sie zunächst das bisherige Paßwort ein.
+inline constexpr char PasswortBisherigesEingeben[] = "rechte.bisheriges_passwort";
+// Bitte geben Sie jetzt das neue Paßwort ein.
+inline constexpr char PasswortNeuesEingeben[] = "rechte.neues_passwort";
+// Das neue Paßwort wurde gespeichert.
+inline constexpr char PasswortGespeichert[] = "rechte.passwort_gespeichert";
+// Der Vorgang wurde abgebrochen.
+inline constexpr char VorgangAbgebrochen[] = "rechte.vorgang_abgebrochen";
+// %1: ein Paßwort hat höchstens %2 Zeichen.
+inline constexpr char CliPasswortZuLang[] = "cli.passwort_zu_lang";
+// %1 -: auf der Standardeingabe fehlt die Zeile mit dem Paßwort.
+inline constexpr char CliPasswortEingabe[] = "cli.passwort_eingabe";
+// --art lager|kunden
+inline constexpr char CliPasswortArt[] = "cli.passwort_art";
 
 struct KeyName {
     const char* key;
@@ -2000,6 +2020,16 @@ inline constexpr KeyName kAll[] = {
     {CliOffenerPostenMahnstufe, "CliOffenerPostenMahnstufe"},
     {AnhangAenderungNichtGespeichert, "AnhangAenderungNichtGespeichert"},
     {AnhangWirdNichtGeoeffnet, "AnhangWirdNichtGeoeffnet"},
+    {PasswortUngueltig, "PasswortUngueltig"},
+    {PasswortFalschAbbruch, "PasswortFalschAbbruch"},
+    {PasswortUngueltigAbbruch, "PasswortUngueltigAbbruch"},
+    {PasswortBisherigesEingeben, "PasswortBisherigesEingeben"},
+    {PasswortNeuesEingeben, "PasswortNeuesEingeben"},
+    {PasswortGespeichert, "PasswortGespeichert"},
+    {VorgangAbgebrochen, "VorgangAbgebrochen"},
+    {CliPasswortZuLang, "CliPasswortZuLang"},
+    {CliPasswortEingabe, "CliPasswortEingabe"},
+    {CliPasswortArt, "CliPasswortArt"},
 };
 
 } // namespace tolvex::msgkey

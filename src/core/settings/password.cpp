@@ -4,6 +4,7 @@
 #include "db/log.h"
 #include "db/names.h"
 #include "db/query.h"
+#include "messages.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -71,6 +72,19 @@ void checkTable(const QString& table) {
 }
 
 } // namespace
+
+QString passwordTable(PasswordArea area) {
+    return QLatin1String(area == PasswordArea::Lager ? db::tbl::ALSYSTEM : db::tbl::AKSystem);
+}
+
+QString wrongPasswordMessage(PasswordArea area) {
+    return area == PasswordArea::Lager ? message(msg::FalschesPasswort) : message(msgkey::PasswortUngueltig);
+}
+
+QString wrongOldPasswordMessage(PasswordArea area) {
+    return message(area == PasswordArea::Lager ? msgkey::PasswortFalschAbbruch
+                                               : msgkey::PasswortUngueltigAbbruch);
+}
 
 QString upperAsciiLetters(const QString& text) {
     QString out = text;

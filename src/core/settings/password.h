@@ -19,6 +19,17 @@ namespace tolvex::settings {
 // The entry dialog accepts at most this many characters.
 inline constexpr int kPasswordMaxLength = 10;
 
+// The two settings passwords: the warehouse's (ALSYSTEM, warehouse connection) protects the
+// warehouse rights, the customer module's (AKSystem, customer connection) the customer rights.
+enum class PasswordArea { Lager, Kunden };
+// "ALSYSTEM" or "AKSystem".
+QString passwordTable(PasswordArea area);
+// An entry that does not unlock the rights: "Falsches Paßwort" / "Das Paßwort ist ungültig".
+QString wrongPasswordMessage(PasswordArea area);
+// A wrong old password when a new one is to be set: "Das Paßwort ist leider falsch - der Vorgang
+// wird abgebrochen." / "Das Paßwort ist ungültig - der Vorgang wird abgebrochen.".
+QString wrongOldPasswordMessage(PasswordArea area);
+
 // Upper-cases the letters a to z and leaves every other character as it is.
 QString upperAsciiLetters(const QString& text);
 
