@@ -1641,6 +1641,14 @@ inline constexpr char CliOffenerPostenTeilzahlung[] = "cli.op_teilzahlung";
 inline constexpr char CliOffenerPostenAusgeglichen[] = "cli.op_ausgeglichen";
 // Mahnstufe: %1
 inline constexpr char CliOffenerPostenMahnstufe[] = "cli.op_mahnstufe";
+// Kann Einstellungen nicht speichern.
+inline constexpr char EinstellungenNichtGespeichert[] = "einstellungen.nicht_gespeichert";
+// Einstellungen gespeichert - bitte beenden Sie TOLVEX Lager 2 und st...
+inline constexpr char KundenEinstellungenGespeichert[] = "einstellungen.kunden_gespeichert";
+// Tabelle konnte nicht geöffnet werden.
+inline constexpr char TabelleNichtGeoeffnet[] = "einstellungen.tabelle_nicht_geoeffnet";
+// Möchten den markierten Nachschlagebegriff wirklich löschen
+inline constexpr char NachschlagebegriffLoeschen[] = "einstellungen.begriff_loeschen";
 
 struct KeyName {
     const char* key;
@@ -1994,6 +2002,10 @@ inline constexpr KeyName kAll[] = {
     {CliOffenerPostenTeilzahlung, "CliOffenerPostenTeilzahlung"},
     {CliOffenerPostenAusgeglichen, "CliOffenerPostenAusgeglichen"},
     {CliOffenerPostenMahnstufe, "CliOffenerPostenMahnstufe"},
+    {EinstellungenNichtGespeichert, "EinstellungenNichtGespeichert"},
+    {KundenEinstellungenGespeichert, "KundenEinstellungenGespeichert"},
+    {TabelleNichtGeoeffnet, "TabelleNichtGeoeffnet"},
+    {NachschlagebegriffLoeschen, "NachschlagebegriffLoeschen"},
 };
 
 } // namespace tolvex::msgkey
