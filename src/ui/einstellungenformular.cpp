@@ -74,7 +74,7 @@ EinstellungenFormular::EinstellungenFormular(app::Session& session, HauptFormula
     layout->addWidget(settingsButtons(
         this, [this] { save(); }, [this] { reject(); }));
     m_fields.load();
-    resize(980, 660);
+    resize(1200, 700);
 }
 
 EinstellungenFormular::~EinstellungenFormular() = default;
@@ -206,7 +206,7 @@ QWidget* EinstellungenFormular::buildUsers() {
     print->setToolTip(S("Druckt die angezeigten Sachbearbeiter als Barcodes"));
     connect(print, &QPushButton::clicked, this, &EinstellungenFormular::printClerks);
     cf->addRow(QString(), print);
-    layout->addWidget(clerks);
+    layout->addWidget(clerks, 0, Qt::AlignTop);
 
     auto* company = new QGroupBox(S("Firma"), page);
     auto* ff = new QFormLayout(company);
@@ -348,10 +348,7 @@ void EinstellungenFormular::showEvent(QShowEvent* event) {
 }
 
 void EinstellungenFormular::done(int result) {
-    // Unsaved edits are dropped: the fields show the held rows again at the next showing.
-    m_system.discard();
-    m_private.discard();
-    m_fields.load();
+    discardSettings(m_fields, m_system, m_private);
     m_lookup->closeTable();
     m_main.setInfoLineColours(m_text, m_background);
     QDialog::done(result);
@@ -359,12 +356,7 @@ void EinstellungenFormular::done(int result) {
 
 bool EinstellungenFormular::save() {
     try {
-        m_fields.store();
-        m_system.save();
-        const QMap<QString, QString> rights = m_rights->changedValues();
-        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-            m_private.set(it.key(), it.value());
-        m_private.save();
+        writeSettings(m_fields, m_system, m_private, m_rights->changedValues());
         m_private.set(QStringLiteral("FARBE_INFOZEILE_FONT"),
                       app::colourNumber(m_text.red(), m_text.green(), m_text.blue()));
         m_private.set(QStringLiteral("FARBE_INFOZEILE_HINTERGRUND"),

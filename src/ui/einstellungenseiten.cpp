@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace tolvex::ui {
 
@@ -35,7 +36,12 @@ QString shownNumber(const QVariant& v) {
         return {};
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return ok ? app::formatGermanNumber(d) : v.toString();
+    if (!ok)
+        return v.toString();
+    // Running numbers and days without thousands separators; fractions with the decimal comma.
+    if (std::trunc(d) == d && std::abs(d) < 1e15)
+        return QString::number(qint64(d));
+    return app::formatGermanNumber(d);
 }
 
 } // namespace
@@ -148,6 +154,21 @@ void SettingsBinder::store() {
         }
         }
     }
+}
+
+void writeSettings(SettingsBinder& fields, app::SettingsEdit& shared, app::SettingsEdit& workstation,
+                   const QMap<QString, QString>& changedRights) {
+    fields.store();
+    shared.save();
+    for (auto it = changedRights.cbegin(); it != changedRights.cend(); ++it)
+        workstation.set(it.key(), it.value());
+    workstation.save();
+}
+
+void discardSettings(SettingsBinder& fields, app::SettingsEdit& shared, app::SettingsEdit& workstation) {
+    shared.discard();
+    workstation.discard();
+    fields.load();
 }
 
 QScrollArea* scrolled(QWidget* page) {

@@ -47,6 +47,13 @@ private:
     QList<Binding> m_bindings;
 };
 
+// "Speichern": enters the fields, writes the shared row, then the workstation's row with the
+// rights changed on the rights page. Throws DbError (the rows written before stay written).
+void writeSettings(SettingsBinder& fields, app::SettingsEdit& shared, app::SettingsEdit& workstation,
+                   const QMap<QString, QString>& changedRights);
+// Closing a settings dialog: unsaved edits are dropped, the fields show the held rows again.
+void discardSettings(SettingsBinder& fields, app::SettingsEdit& shared, app::SettingsEdit& workstation);
+
 // A page in a scroll area, so that every tab fits a small screen.
 QScrollArea* scrolled(QWidget* page);
 

@@ -112,21 +112,14 @@ void KundenEinstellungenFormular::showEvent(QShowEvent* event) {
 }
 
 void KundenEinstellungenFormular::done(int result) {
-    m_system.discard();
-    m_private.discard();
-    m_fields.load();
+    discardSettings(m_fields, m_system, m_private);
     m_lookup->closeTable();
     QDialog::done(result);
 }
 
 bool KundenEinstellungenFormular::save() {
     try {
-        m_fields.store();
-        m_system.save();
-        const QMap<QString, QString> rights = m_rights->changedValues();
-        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-            m_private.set(it.key(), it.value());
-        m_private.save();
+        writeSettings(m_fields, m_system, m_private, m_rights->changedValues());
     } catch (const db::DbError& e) {
         showDbError(this, settings::MessageCatalogue::builtIn().text(msgkey::EinstellungenNichtGespeichert),
                     e);

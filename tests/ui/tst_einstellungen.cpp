@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -35,6 +36,8 @@ void screenshotTabs(QDialog& dialog, QTabWidget* tabs, const QString& prefix) {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY2(dialog.width() <= 1366 && dialog.height() <= 728, qPrintable(prefix));
+    QVERIFY2(tabs->tabBar()->sizeHint().width() <= tabs->width(),
+             qPrintable(prefix + QStringLiteral(" tab bar")));
     QDir().mkpath(QStringLiteral(TOLVEX_SCREENSHOT_DIR));
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
