@@ -113,6 +113,27 @@ private Q_SLOTS:
         m.dialog->reject();
     }
 
+    // "Dr&ucken": the clerks shown go to the preview of Sachbearbeiter.lst without a message.
+    void printClerks() {
+        Main m;
+        TOLVEX_REQUIRE_INSTALLATION(m.inst);
+        test::BoxAnswerer boxes;
+        QStringList windows;
+        boxes.onOtherWindow = [&windows, &m](QWidget* w) {
+            if (w == m.dialog)
+                return;
+            windows << w->windowTitle();
+            w->close();
+        };
+        m.dialog->show();
+        m.dialog->findChild<QLineEdit*>(QStringLiteral("Edit_SACHBEARBEITER2"))
+            ->setText(QStringLiteral("Anna"));
+        m.dialog->printClerks();
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(windows.size(), 1);
+        m.dialog->reject();
+    }
+
     // A table that cannot be opened: the error, "&Löschen" off; another choice opens again.
     void lookupTableCannotBeOpened() {
         Main m;
