@@ -82,7 +82,7 @@ bool GridLayoutKeeper::save() {
 }
 
 bool GridLayoutKeeper::askAndSave() {
-    if (articles::layoutsReset() || (m_condition && !m_condition()))
+    if (m_session.layoutsReset() || articles::layoutsReset() || (m_condition && !m_condition()))
         return false;
     const int question = articles::layoutQuestion(m_key);
     if (!askYesNo(m_grid, settings::message(question)))

@@ -93,7 +93,7 @@ void JournalGrid::applyLayout(bool onlyOnce) {
 
 bool JournalGrid::askAndSaveLayout() {
     analysis::LazyQueryModel* m = lazyModel();
-    if (!m || articles::layoutsReset())
+    if (!m || m_session.layoutsReset() || articles::layoutsReset())
         return false;
     if (!askYesNo(this, settings::MessageCatalogue::builtIn().text(articles::layoutQuestion(m_key))))
         return false;

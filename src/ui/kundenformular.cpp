@@ -5,6 +5,7 @@
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "journalgrid.h"
+#include "kundeneinstellungenformular.h"
 #include "reports/datenexportformular.h"
 #include "reports/reportui.h"
 #include "reports/sessionreports.h"
@@ -541,6 +542,7 @@ void KundenFormular::buildMenus() {
         DatenexportFormular w(m_session, /*customer=*/true, {}, this);
         w.exec();
     });
+    addCustomerSettingsEntries(*this, m_session);
 }
 
 QString KundenFormular::currentNumber() const {

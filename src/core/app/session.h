@@ -84,6 +84,11 @@ public:
     // The SELECT of the article list without ORDER BY (all columns of Stammdaten but MEMO).
     const QString& baseArticleQuery() const { return m_baseArticleQuery; }
 
+    // Set for the rest of the run when the saved grid layouts were reset in the settings: no
+    // grid asks to save its layout until the next start.
+    bool layoutsReset() const { return m_layoutsReset; }
+    void markLayoutsReset() { m_layoutsReset = true; }
+
 private:
     Session() = default;
     void loadRows();
@@ -101,6 +106,7 @@ private:
     SettingsRow m_customerRightsRow;
     CustomerRights m_customerRights{false, false, false, false, false, false};
     QString m_baseArticleQuery;
+    bool m_layoutsReset = false;
     mutable ChangeNotifier m_changes;
 };
 

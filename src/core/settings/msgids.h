@@ -1665,6 +1665,14 @@ inline constexpr char CliPasswortZuLang[] = "cli.passwort_zu_lang";
 inline constexpr char CliPasswortEingabe[] = "cli.passwort_eingabe";
 // --art lager|kunden
 inline constexpr char CliPasswortArt[] = "cli.passwort_art";
+// Kann Einstellungen nicht speichern.
+inline constexpr char EinstellungenNichtGespeichert[] = "einstellungen.nicht_gespeichert";
+// Einstellungen gespeichert - bitte beenden Sie TOLVEX Lager 2 und st...
+inline constexpr char KundenEinstellungenGespeichert[] = "einstellungen.kunden_gespeichert";
+// Tabelle konnte nicht geöffnet werden.
+inline constexpr char TabelleNichtGeoeffnet[] = "einstellungen.tabelle_nicht_geoeffnet";
+// Möchten den markierten Nachschlagebegriff wirklich löschen
+inline constexpr char NachschlagebegriffLoeschen[] = "einstellungen.begriff_loeschen";
 
 struct KeyName {
     const char* key;
@@ -2030,6 +2038,10 @@ inline constexpr KeyName kAll[] = {
     {CliPasswortZuLang, "CliPasswortZuLang"},
     {CliPasswortEingabe, "CliPasswortEingabe"},
     {CliPasswortArt, "CliPasswortArt"},
+    {EinstellungenNichtGespeichert, "EinstellungenNichtGespeichert"},
+    {KundenEinstellungenGespeichert, "KundenEinstellungenGespeichert"},
+    {TabelleNichtGeoeffnet, "TabelleNichtGeoeffnet"},
+    {NachschlagebegriffLoeschen, "NachschlagebegriffLoeschen"},
 };
 
 } // namespace tolvex::msgkey
