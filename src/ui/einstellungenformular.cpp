@@ -48,8 +48,9 @@ const QVariantList kJNF = {S("J"), S("N"), S("F")};
 
 EinstellungenFormular::EinstellungenFormular(app::Session& session, HauptFormular& main)
     : QDialog(&main), m_session(session), m_main(main),
-      m_system(session.lager(), QStringLiteral("ALSYSTEM"), session.settings()),
-      m_private(session.privat(), QStringLiteral("ALSYSTEMPRV"), session.rights()) {
+      m_systemRow(session.settings()), m_privateRow(session.rights()),
+      m_system(session.lager(), QStringLiteral("ALSYSTEM"), m_systemRow),
+      m_private(session.privat(), QStringLiteral("ALSYSTEMPRV"), m_privateRow) {
     setObjectName(QStringLiteral("EinstellungenFormular"));
     setWindowTitle(QStringLiteral("TOLVEX Lager 2 - Einstellungen"));
     setModal(true);

@@ -62,6 +62,10 @@ private:
 
     app::Session& m_session;
     HauptFormular& m_main;
+    // The dialog's own copies of ALSYSTEM and ALSYSTEMPRV: what it saves becomes effective at the
+    // next start, the session keeps the rows (and rights) it read at this start.
+    app::SettingsRow m_systemRow;
+    app::SettingsRow m_privateRow;
     app::SettingsEdit m_system;
     app::SettingsEdit m_private;
     SettingsBinder m_fields;

@@ -13,7 +13,7 @@ namespace tolvex::app {
 // whose value differs from the held copy, in one UPDATE with bound values in a short
 // transaction of its own, so that a running number another workstation advanced meanwhile, or
 // the password, stays as it is unless the user changed that very field. After a successful
-// save the held copy (the session's row) carries the written values.
+// save the held copy carries the written values.
 class SettingsEdit {
 public:
     SettingsEdit(const db::Connection& connection, QString table, SettingsRow& held);
