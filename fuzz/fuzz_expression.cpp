@@ -3,6 +3,8 @@
 #include "fuzzsupport.h"
 #include "reports/expression.h"
 
+#include <QDate>
+
 using namespace tolvex;
 using namespace tolvex::reports;
 

@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {app::Decimal::parseGerman(s), app::Decimal::parseStored(s)}) {
         if (!v)
             continue;
+        for (QChar c : s.trimmed())
+            fuzz::require((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                              QStringLiteral("+-.,").contains(c),
+                          "decimal read from a text that is not digits", s);
         fuzz::require(std::abs(v->micros()) <= app::Decimal::MaxWhole * app::Decimal::One,
                       "decimal beyond its bound", s);
         fuzz::require(app::Decimal::parseGerman(v->toText(app::Decimal::Places)) == v,

@@ -1,5 +1,6 @@
 // Bestell.txt, the purchasing file: decoded as the import does, cut into fields, and each field
 // converted as it would be for the columns of an order line.
+#include "app/numbers.h"
 #include "fuzzsupport.h"
 #include "movements/scannerimport.h"
 #include "purchasing/orders.h"
