@@ -410,8 +410,9 @@ Titel = Nr
         QTest::addColumn<QString>("fault"); // empty: the project is sound
         QTest::addColumn<double>("value");  // of its column "X" on the first row
         const auto repeat = [](const char* s, int n) { return QString::fromLatin1(s).repeated(n); };
-        const QString deep = settings::message(msgkey::ReportAusdruckZuTief).arg(200);
-        const QString tooLong = settings::message(msgkey::ReportAusdruckZuLang).arg(64 * 1024);
+        const QString deep = tolvex::settings::message(tolvex::msgkey::ReportAusdruckZuTief).arg(200);
+        const QString tooLong =
+            tolvex::settings::message(tolvex::msgkey::ReportAusdruckZuLang).arg(64 * 1024);
         const auto column = [](const QString& field) {
             return QStringLiteral("[Tabelle]\nZeilenhoehe = 5\n[Spalte]\nFeld = %1\nTitel = X\nBreite = 40\n")
                 .arg(field);
