@@ -2,8 +2,23 @@
 # Runs all tests on a fresh Debian machine: installs the packages, builds, starts a private
 # Firebird server and a private MariaDB server on loopback, runs ctest, stops the servers.
 # Arguments are passed to ctest (for example: -L unit, -R tst_counters).
+#
+#   bash scripts/test.sh --sanitize [ctest arguments]
+# builds with AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/ and runs the
+# tests there: any memory fault, leak or undefined behaviour fails the test. Leaks inside the
+# database client libraries are suppressed (scripts/sanitizer-leaks.supp says which and why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+TIMEOUT=900
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  export TOLVEX_BUILD_DIR=build-sanitize TOLVEX_CMAKE_OPTIONS=-DTOLVEX_SANITIZE=ON
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizer-leaks.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  TIMEOUT=2700 # the instrumented programs run two to three times slower
+fi
+BUILD_DIR=${TOLVEX_BUILD_DIR:-build}
 bash scripts/install-deps.sh
 bash scripts/build.sh
 
@@ -32,4 +47,4 @@ export TOLVEX_TEST_MYSQL_HOST=127.0.0.1 TOLVEX_TEST_MYSQL_PORT=$TOLVEX_MY_PORT
 export TOLVEX_TEST_MYSQL_USER=$TOLVEX_MY_USER TOLVEX_TEST_MYSQL_PASSWORD=$TOLVEX_MY_PASSWORD
 mkdir -p "$TOLVEX_TEST_FB_DIR"
 
-ctest --test-dir build --output-on-failure -j2 --timeout 900 "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout "$TIMEOUT" "$@"

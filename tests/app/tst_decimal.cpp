@@ -37,6 +37,8 @@ private slots:
         QTest::newRow("letters") << "12a" << false << "";
         QTest::newRow("empty") << "" << false << "";
         QTest::newRow("beyond range") << "10000000000" << false << "";
+        QTest::newRow("at the bound") << "-1.000.000.000,000000" << false << "-1000000000,000000";
+        QTest::newRow("a millionth beyond the bound") << "1.000.000.000,000001" << false << "";
         QTest::newRow("stored fixed") << "1234,50" << true << "1234,500000";
         QTest::newRow("stored grouped") << "1.234,50" << true << "1234,500000";
         QTest::newRow("stored with point") << "1234.50" << true << "1234,500000";

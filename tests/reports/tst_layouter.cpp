@@ -3,6 +3,7 @@
 #include "reports/job.h"
 #include "reports/values.h"
 #include "reporttestutil.h"
+#include "settings/messages.h"
 
 #include <QTest>
 
@@ -400,6 +401,64 @@ Titel = Nr
         QCOMPARE(countBands(pages[0], BandRole::ColumnHeader), 1);
         QCOMPARE(bandTexts(pages[0], BandRole::TableFooter),
                  (QStringList{QStringLiteral("Gesamt"), QStringLiteral("0,00")}));
+    }
+
+    // Expressions nested or chained beyond the bounds are a fault of the project, reported with
+    // its message, never a crash; expressions just inside the bounds still compute.
+    void expressionLimits_data() {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("fault"); // empty: the project is sound
+        QTest::addColumn<double>("value");  // of its column "X" on the first row
+        const auto repeat = [](const char* s, int n) { return QString::fromLatin1(s).repeated(n); };
+        const QString deep = tolvex::settings::message(tolvex::msgkey::ReportAusdruckZuTief).arg(200);
+        const QString tooLong =
+            tolvex::settings::message(tolvex::msgkey::ReportAusdruckZuLang).arg(64 * 1024);
+        const auto column = [](const QString& field) {
+            return QStringLiteral("[Tabelle]\nZeilenhoehe = 5\n[Spalte]\nFeld = %1\nTitel = X\nBreite = 40\n")
+                .arg(field);
+        };
+        QTest::newRow("parentheses") << column(repeat("(", 5000) + "1" + repeat(")", 5000)) << deep << 0.0;
+        QTest::newRow("parentheses within")
+            << column(repeat("(", 150) + "NR" + repeat(")", 150)) << "" << 1.0;
+        QTest::newRow("long sum") << column("1" + repeat("+1", 50000)) << tooLong << 0.0;
+        QTest::newRow("sum within length") << column("1" + repeat("+1", 20000)) << deep << 0.0;
+        QTest::newRow("sum within") << column("NR" + repeat("+NR", 149)) << "" << 150.0;
+        QTest::newRow("unary minus") << column(repeat("-", 5000) + "1") << deep << 0.0;
+        QTest::newRow("unary minus within") << column(repeat("- ", 150) + "NR") << "" << 1.0;
+        QTest::newRow("unary plus") << column(repeat("+", 5000) + "1") << deep << 0.0;
+        QTest::newRow("nicht") << column(repeat("nicht ", 5000) + "1") << deep << 0.0;
+        QTest::newRow("functions") << column(repeat("Runden(", 5000) + "1" + repeat(")", 5000)) << deep
+                                   << 0.0;
+        QTest::newRow("functions within")
+            << column(repeat("Runden(", 150) + "NR" + repeat(")", 150)) << "" << 1.0;
+        QTest::newRow("placeholder in a text")
+            << "[Berichtskopf]\nHoehe = 10\nText = 0 0 50 5 | | {" + repeat("(", 5000) + "1" +
+                   repeat(")", 5000) + "}\n" + column("NR")
+            << deep << 0.0;
+        QTest::newRow("sum definition")
+            << column("NR") + "[Summe]\nName = S\nAusdruck = " + repeat("-", 300) + "NR\n"
+            << deep << 0.0;
+    }
+    void expressionLimits() {
+        QFETCH(QString, project);
+        QFETCH(QString, fault);
+        QFETCH(double, value);
+        Project p;
+        const Outcome o = Project::parse(QStringLiteral("[Projekt]\nTyp = Liste\n") + project,
+                                         QStringLiteral("tief.lst"), &p);
+        if (!fault.isEmpty()) {
+            QCOMPARE(o.result, Result::BadProject);
+            QVERIFY2(o.message.startsWith(QStringLiteral("Das Report-Projekt \"tief.lst\" ist fehlerhaft")),
+                     qPrintable(o.message));
+            QVERIFY2(o.message.endsWith(fault), qPrintable(o.message));
+            QVERIFY2(o.message.size() < 400, qPrintable(o.message)); // the expression is quoted cut short
+            return;
+        }
+        QVERIFY2(o.ok(), qPrintable(o.message));
+        MemoryRowSource rows = numberedRows(1);
+        const QList<Page> pages = run(p, rows);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(cellTexts(pages[0], BandRole::Detail, 0), QStringList{formatValue(value, {})});
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -156,6 +157,30 @@ private Q_SLOTS:
                                 : path.endsWith(QLatin1String(".txt")) ? QString::fromLatin1(bytes)
                                                                        : QString::fromUtf8(bytes);
         QVERIFY2(content.contains(text), qPrintable(text + QStringLiteral(" in ") + path));
+    }
+
+    // A project whose expression nests deeper than the engine allows is refused with the
+    // project's fault (exit code 1), not a crash of the tool.
+    void tooDeepExpression() {
+        const QString folder = m_cli->folder() + QStringLiteral("/reports");
+        QVERIFY(!QFileInfo::exists(folder)); // the shipped projects come from elsewhere
+        QVERIFY(QDir().mkpath(folder));
+        const auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+        QFile project(folder + QStringLiteral("/ART_UEBN.lst"));
+        QVERIFY(project.open(QIODevice::WriteOnly));
+        project.write("[Projekt]\nTyp = Liste\n[Tabelle]\nZeilenhoehe = 5\n[Spalte]\nTitel = X\nBreite = 40\n"
+                      "Feld = " +
+                      QByteArray(5000, '(') + "ARTIKELNUMMER" + QByteArray(5000, ')') + "\n");
+        project.close();
+        const QString pdf = m_out.filePath(QStringLiteral("tief.pdf"));
+        const test::CliRun r =
+            m_cli->run({QStringLiteral("report"), QStringLiteral("--projekt"), QStringLiteral("ART_UEBN.lst"),
+                        QStringLiteral("--vorschau-pdf"), pdf});
+        QVERIFY2(r.code == 1, qPrintable(QStringLiteral("%1: %2").arg(r.code).arg(r.err)));
+        QVERIFY2(r.err.contains(QStringLiteral("Das Report-Projekt \"ART_UEBN.lst\" ist fehlerhaft")),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(settings::message(msgkey::ReportAusdruckZuTief).arg(200)), qPrintable(r.err));
+        QVERIFY(!QFile::exists(pdf));
     }
 };
 

@@ -784,8 +784,8 @@ void Generator::writeOrder(const Order& o) {
     const qint64 vat = divRound(net * 19, 100);
     const QDate date = m_days[size_t(o.day)].date();
     const QString dateText = date.toString(QStringLiteral("dd.MM.yyyy"));
-    const QVariant noText(QMetaType(QMetaType::QString));
-    const QVariant noDate(QMetaType(QMetaType::QDateTime));
+    const QVariant noText{QMetaType(QMetaType::QString)};
+    const QVariant noDate{QMetaType(QMetaType::QDateTime)};
     const bool recent = o.day >= m_dayCount - 120;
     const bool booked = !o.quote && o.booked;
     const bool invoice = booked || o.invoiced;
@@ -1094,7 +1094,7 @@ void Generator::writeArticles() {
                            QStringLiteral("NAME1"), QStringLiteral("PREIS"), QStringLiteral("LIEFERZEITTAGE"),
                            QStringLiteral("MINDESTBESTELLMENGE"), QStringLiteral("LIEFERANTENARTIKELNUMMER")},
                           kStep);
-    const QVariant noText(QMetaType(QMetaType::QString));
+    const QVariant noText{QMetaType(QMetaType::QString)};
     db::BatchedTransactions batches(m_lager, m_o.rowsPerCommit, kStep);
     batches.begin();
     for (Article& a : m_articles) {

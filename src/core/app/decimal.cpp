@@ -58,6 +58,8 @@ std::optional<Decimal> fromParts(bool negative, const QString& whole, const QStr
         return std::nullopt;
     const qint64 frac =
         (fraction + QString(Decimal::Places - fraction.size(), QLatin1Char('0'))).toLongLong();
+    if (wholeValue == Decimal::MaxWhole && frac > 0)
+        return std::nullopt;
     const qint64 micros = wholeValue * Decimal::One + frac;
     return Decimal::fromMicros(negative ? -micros : micros);
 }

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 
 namespace tolvex::reports {
@@ -47,6 +48,7 @@ struct Expression::Node {
     QVariant literal;
     QString name; // upper-cased name, operator or function
     std::vector<std::shared_ptr<const Node>> children;
+    int depth = 1; // levels of the tree below and including this node
 };
 
 using NodePtr = std::shared_ptr<const Expression::Node>;
@@ -61,24 +63,57 @@ bool isNameChar(QChar c) {
     return isNameStart(c) || c.isDigit() || c == QLatin1Char('.');
 }
 
+// The parser descends once per level of nesting and the evaluation once per level of the tree
+// (a chain a+b+c… adds a level per operator): both are bounded, so that no expression a project
+// holds can exhaust the stack. The length bound keeps a hostile project's expressions and
+// their messages small.
+constexpr int MaxExpressionDepth = 200;
+constexpr int MaxExpressionLength = 64 * 1024;
+// How much of an expression a message quotes.
+constexpr int QuotedExpressionLength = 100;
+
 class Parser {
 public:
     explicit Parser(const QString& s) : m_s(s) {}
 
     NodePtr parse(QString* error) {
-        NodePtr n = parseOr();
+        NodePtr n;
+        if (m_s.size() > MaxExpressionLength)
+            fail(settings::message(msgkey::ReportAusdruckZuLang).arg(MaxExpressionLength));
+        else
+            n = parseOr();
         skipSpace();
         if (n && m_pos < m_s.size())
             fail(settings::message(msgkey::ReportAusdruckZeichen).arg(m_s.at(m_pos)));
         if (!m_error.isEmpty()) {
+            const QString quoted =
+                m_s.size() > QuotedExpressionLength ? m_s.left(QuotedExpressionLength) + QChar(0x2026) : m_s;
             *error =
-                QStringLiteral("Ausdruck \"%1\", Stelle %2: %3").arg(m_s).arg(m_errorPos + 1).arg(m_error);
+                QStringLiteral("Ausdruck \"%1\", Stelle %2: %3").arg(quoted).arg(m_errorPos + 1).arg(m_error);
             return nullptr;
         }
         return n;
     }
 
 private:
+    // One level of nesting (parentheses, function arguments, signs, "nicht") while it is parsed.
+    class Level {
+    public:
+        explicit Level(Parser& p) : m_p(p) { ++m_p.m_nesting; }
+        ~Level() { --m_p.m_nesting; }
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+        // False (and the parse failed) when the nesting is too deep.
+        bool ok() { return m_p.m_nesting <= MaxExpressionDepth || m_p.tooDeep(); }
+
+    private:
+        Parser& m_p;
+    };
+    bool tooDeep() {
+        fail(settings::message(msgkey::ReportAusdruckZuTief).arg(MaxExpressionDepth));
+        return false;
+    }
+
     void fail(const QString& msg) {
         if (m_error.isEmpty()) {
             m_error = msg;
@@ -115,11 +150,19 @@ private:
         }
         return false;
     }
-    static NodePtr make(Expression::Node::Kind kind, QString name, std::vector<NodePtr> children) {
+    NodePtr make(Expression::Node::Kind kind, QString name, std::vector<NodePtr> children) {
+        int depth = 1;
+        for (const NodePtr& c : children)
+            depth = std::max(depth, c->depth + 1);
+        if (depth > MaxExpressionDepth) {
+            tooDeep();
+            return nullptr;
+        }
         auto n = std::make_shared<Expression::Node>();
         n->kind = kind;
         n->name = std::move(name);
         n->children = std::move(children);
+        n->depth = depth;
         return n;
     }
     NodePtr binary(const QString& op, NodePtr l, NodePtr r) {
@@ -129,6 +172,9 @@ private:
     }
 
     NodePtr parseOr() {
+        Level level(*this);
+        if (!level.ok())
+            return nullptr;
         NodePtr l = parseAnd();
         while (l && takeWord("oder", "or"))
             l = binary(QStringLiteral("or"), l, parseAnd());
@@ -142,6 +188,9 @@ private:
     }
     NodePtr parseNot() {
         if (takeWord("nicht", "not")) {
+            Level level(*this);
+            if (!level.ok())
+                return nullptr;
             NodePtr c = parseNot();
             return c ? make(Expression::Node::Kind::Not, {}, {c}) : nullptr;
         }
@@ -192,12 +241,14 @@ private:
         return l;
     }
     NodePtr parseUnary() {
-        if (take("-")) {
+        if (take("-") || take("+")) {
+            const bool minus = m_s.at(m_pos - 1) == QLatin1Char('-');
+            Level level(*this);
+            if (!level.ok())
+                return nullptr;
             NodePtr c = parseUnary();
-            return c ? make(Expression::Node::Kind::Neg, {}, {c}) : nullptr;
+            return c && minus ? make(Expression::Node::Kind::Neg, {}, {c}) : c;
         }
-        if (take("+"))
-            return parseUnary();
         return parsePrimary();
     }
     NodePtr parsePrimary() {
@@ -319,6 +370,7 @@ private:
     int m_pos = 0;
     QString m_error;
     int m_errorPos = 0;
+    int m_nesting = 0;
 };
 
 bool looksNumeric(const QVariant& v) {

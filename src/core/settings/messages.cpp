@@ -141,7 +141,8 @@ private:
     QStringList words(const QString& trimmed) {
         if (trimmed.contains(QLatin1Char('"')))
             fail(QStringLiteral("unexpected text in a header line"));
-        return trimmed.split(QRegularExpression(QStringLiteral("[ \\t]+")), Qt::SkipEmptyParts);
+        static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+        return trimmed.split(blanks, Qt::SkipEmptyParts);
     }
 
     int number(const QString& word) {
@@ -247,7 +248,8 @@ private:
     void parseMember(const QString& trimmed) {
         if (m_block == Block::None)
             fail(QStringLiteral("indented line outside of an entry"));
-        const qsizetype space = trimmed.indexOf(QRegularExpression(QStringLiteral("[ \\t]")));
+        static const QRegularExpression blank(QStringLiteral("[ \\t]"));
+        const qsizetype space = trimmed.indexOf(blank);
         if (space < 0)
             fail(QStringLiteral("expected \"<tag> \\\"<text>\\\"\""));
         const QString tag = trimmed.left(space);

@@ -1435,6 +1435,10 @@ inline constexpr char ReportAusdruckArgumente[] = "report.ausdruck.argumente";
 inline constexpr char ReportAusdruckTextKlammer[] = "report.ausdruck.text_klammer";
 // Text \"%1\": unbekanntes Format \"%2\"
 inline constexpr char ReportAusdruckTextFormat[] = "report.ausdruck.text_format";
+// zu tief verschachtelt (mehr als %1 Ebenen)
+inline constexpr char ReportAusdruckZuTief[] = "report.ausdruck.zu_tief";
+// zu lang (mehr als %1 Zeichen)
+inline constexpr char ReportAusdruckZuLang[] = "report.ausdruck.zu_lang";
 // Abbrechen
 inline constexpr char ReportAbbrechen[] = "report.abbrechen";
 // Vorschau
@@ -1923,6 +1927,8 @@ inline constexpr KeyName kAll[] = {
     {ReportAusdruckArgumente, "ReportAusdruckArgumente"},
     {ReportAusdruckTextKlammer, "ReportAusdruckTextKlammer"},
     {ReportAusdruckTextFormat, "ReportAusdruckTextFormat"},
+    {ReportAusdruckZuTief, "ReportAusdruckZuTief"},
+    {ReportAusdruckZuLang, "ReportAusdruckZuLang"},
     {ReportAbbrechen, "ReportAbbrechen"},
     {ReportVorschau, "ReportVorschau"},
     {ReportVorschauTitel, "ReportVorschauTitel"},
