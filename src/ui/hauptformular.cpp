@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -137,9 +138,15 @@ void HauptFormular::buildPages() {
                            .value_or(QColor(0, 0, 128));
     m_infoLine->setColours(m_infoText, m_infoBackground);
     centralLayout->addWidget(m_infoLine);
-    m_pagesMain = new QTabWidget(central);
+    // The tabs scroll where the screen is smaller than the article page (1366 x 768).
+    auto* scroll = new QScrollArea(central);
+    scroll->setObjectName(QStringLiteral("ScrollBoxMain"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_pagesMain = new QTabWidget(scroll);
     m_pagesMain->setObjectName(QStringLiteral("PageControlMain"));
-    centralLayout->addWidget(m_pagesMain, 1);
+    scroll->setWidget(m_pagesMain);
+    centralLayout->addWidget(scroll, 1);
     setCentralWidget(central);
 
     // "Stammdaten": the navigator above the inner tabs "Artikel", "Tabelle/Suchen", "Memo", ...

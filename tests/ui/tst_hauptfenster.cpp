@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -429,7 +430,14 @@ private Q_SLOTS:
                 if (modal && !qobject_cast<QMessageBox*>(modal)) {
                     ++others;
                     modal->close();
+                    return;
                 }
+                // a dialog shown first and then run (it does not become modal then)
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (qobject_cast<QDialog*>(t) && !qobject_cast<QMessageBox*>(t) && t->isVisible()) {
+                        ++others;
+                        t->close();
+                    }
             });
             closer.start();
             a->trigger();
