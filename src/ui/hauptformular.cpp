@@ -88,8 +88,6 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     addCustomerEntries(*this, m_session);
     addSettingsEntries(*this);
     buildHelpMenu();
-    arrangeMenus();
-    arrangeToolBar();
     m_statusInfo = new QLabel(this);
     m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
     m_statusMeldungen = new QLabel(this);
@@ -107,6 +105,8 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     showFilterState(m_articleList->isFiltered());
     m_historyMain.load(m_session.privat());
     addArticleSearch(*this);
+    arrangeMenus();
+    arrangeToolBar();
 
     m_articleList->reload();
     if (m_articleList->rowCount() > 0)
