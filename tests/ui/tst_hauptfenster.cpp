@@ -88,8 +88,11 @@ QMap<QString, bool> observedRights(ui::HauptFormular& w) {
     seen[QStringLiteral("BESTELLWESEN_ZEIGEN")] = seen[QStringLiteral("BESTELLWESEN_ZEIGEN")] && watch;
     const bool customerFields = !child<QLineEdit>(w, "EditWareneingangKundennummer")->isHidden() &&
                                 !child<QLineEdit>(w, "EditWarenausgangKundennummer")->isHidden();
-    seen[QStringLiteral("KUNDEN_ZEIGEN")] =
-        customerFields && child<QAction>(w, "SpeedBtnKunden") && child<QAction>(w, "ActionStammdatenKunden");
+    const bool ak = !child<QPushButton>(w, "EditWareneingangKundennummerAK")->isHidden() &&
+                    !child<QPushButton>(w, "EditWarenausgangKundennummerAK")->isHidden();
+    const bool entries = child<QAction>(w, "SpeedBtnKunden") && child<QAction>(w, "ActionStammdatenKunden");
+    seen[QStringLiteral("KUNDEN_ZEIGEN")] = customerFields && ak && entries;
+    seen[QStringLiteral("any customer piece")] = customerFields || ak || entries;
     seen[QStringLiteral("SERCHARGE_ZEIGEN")] = child<QAction>(w, "ActionSerienChargen") != nullptr;
     return seen;
 }
