@@ -1,5 +1,6 @@
 #include "artikelseite.h"
 
+#include "app/rights.h"
 #include "articles/articlelist.h"
 #include "dialogs.h"
 #include "settings/messages.h"
@@ -411,8 +412,9 @@ void ArtikelSeite::applySettings() {
         m_captions.value(c)->setVisible(i <= visible);
     }
     const bool second = s.flag(QStringLiteral("ZWEITEWAEHRUNGZEIGEN"));
-    const bool ek = r.flag(QStringLiteral("EK_ZEIGEN"));
-    const bool vk = r.flag(QStringLiteral("STATISTIK_ZEIGEN"));
+    const app::WarehouseRights rights = app::WarehouseRights::from(r);
+    const bool ek = rights.purchasePrices;
+    const bool vk = rights.salesPrices;
     const QHash<QString, bool> prices = {{QStringLiteral("EK_EURO"), ek},
                                          {QStringLiteral("EK_2W"), ek && second},
                                          {QStringLiteral("VK_EURO"), vk},
@@ -421,7 +423,7 @@ void ArtikelSeite::applySettings() {
         field(it.key())->setVisible(it.value());
         m_captions.value(it.key())->setVisible(it.value());
     }
-    m_memoIndicator->setVisible(r.flag(QStringLiteral("MEMO_ZEIGEN")));
+    m_memoIndicator->setVisible(rights.memo);
     if (s.flag(QStringLiteral("NACHSCHLAGEFELDER_ABSCHLIESSEN"))) {
         for (const char* c : {"GRUPPE", "MENGENEINHEIT"})
             if (auto* box = qobject_cast<QComboBox*>(field(QLatin1String(c))))

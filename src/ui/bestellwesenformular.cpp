@@ -1,6 +1,7 @@
 #include "bestellwesenformular.h"
 
 #include "app/numbers.h"
+#include "app/rights.h"
 #include "articles/articlelist.h"
 #include "articles/gridsearch.h"
 #include "db/log.h"
@@ -638,7 +639,7 @@ QMenu* subMenu(QMenu* menu, const QString& title) {
 } // namespace
 
 void addPurchasingEntries(HauptFormular& main, app::Session& session, CurrentArticle& current) {
-    if (!session.rights().flag(QStringLiteral("BESTELLWESEN_ZEIGEN")))
+    if (!app::WarehouseRights::from(session.rights()).purchasing)
         return;
     auto* open = new QAction(QStringLiteral("Bestellwesen"), &main);
     open->setObjectName(QStringLiteral("SpeedBtnBestellwesen"));

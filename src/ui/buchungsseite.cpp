@@ -1,6 +1,7 @@
 #include "buchungsseite.h"
 
 #include "app/numbers.h"
+#include "app/rights.h"
 #include "articles/articlelist.h"
 #include "articles/histories.h"
 #include "dialogs.h"
@@ -185,7 +186,7 @@ BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource art
     addRow(QStringLiteral("Menge"), m_menge);
     connect(m_menge, &QLineEdit::textEdited, this, &BuchungsSeite::onMengeEdited);
     connect(m_menge, &QLineEdit::textChanged, this, [this](const QString& t) {
-        const bool allowed = m_session.rights().flag(QStringLiteral("WEWA_BUCHEN"));
+        const bool allowed = app::WarehouseRights::from(m_session.rights()).booking;
         m_buchen->setEnabled(allowed && !t.isEmpty());
         m_abbrechen->setEnabled(allowed && !t.isEmpty());
     });
@@ -445,8 +446,14 @@ void BuchungsSeite::onAbbrechen() {
     focusField(m_menge->isEnabled() ? Field::Menge : Field::Lagerort, -1);
 }
 
+void BuchungsSeite::showCustomerPieces(std::initializer_list<QWidget*> pieces) const {
+    const bool kunden = app::WarehouseRights::from(m_session.rights()).customers;
+    for (QWidget* w : pieces)
+        w->setVisible(kunden);
+}
+
 void BuchungsSeite::onMengeEdited() {
-    if (!m_session.rights().flag(QStringLiteral("WEWA_BUCHEN")))
+    if (!app::WarehouseRights::from(m_session.rights()).booking)
         asker().inform(cat().text(msgkey::KeineWeWaBuchungsrechte));
 }
 
@@ -500,7 +507,7 @@ void BuchungsSeite::printMarked() {
                                                  : msg::WarenumbuchungReportDrucken;
     if (asker().ask(app::Question{cat().text(question), {}}) != app::Answer::Yes)
         return;
-    const bool serials = m_session.rights().flag(QStringLiteral("SERCHARGE_ZEIGEN"));
+    const bool serials = app::WarehouseRights::from(m_session.rights()).serials;
     if (!printBookingSlip(this, m_session, m_journal->printRequest(i.row(), serials))) {
         const int failure = m_kind == Kind::Receipt ? msg::WareneingangsbelegDruckFehler
                             : m_kind == Kind::Issue ? msg::WarenausgangsbelegDruckFehler

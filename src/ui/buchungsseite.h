@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
@@ -103,6 +104,9 @@ protected:
     movements::FlowOptions flowOptions();
     movements::Remarks remarks() const;
     // Common presets: number and its caption, date, quantity, clerks, print box, remark boxes.
+    // The customer-number field with its caption and "A.K.": shown only with the customer module
+    // (KUNDEN_ZEIGEN), from the start on.
+    void showCustomerPieces(std::initializer_list<QWidget*> pieces) const;
     void presetCommon(const QString& nummer, const QString& nummerCaption, const QString& menge,
                       bool mengeFixed, const QStringList& clerks, bool drucken, int visibleRemarks,
                       const QStringList& captions);

@@ -1,7 +1,9 @@
 #include "hauptformular.h"
 
+#include "app/rights.h"
 #include "articles/articlelist.h"
 #include "artikelhaltbarkeit.h"
+#include "artikelinfozeile.h"
 #include "artikellagerortewidget.h"
 #include "artikelseite.h"
 #include "artikelsuche.h"
@@ -13,6 +15,7 @@
 #include "dokumenteseite.h"
 #include "einstellungenformular.h"
 #include "gridlayout.h"
+#include "hilfeformulare.h"
 #include "inventurformular.h"
 #include "kundenformular.h"
 #include "lagerformular.h"
@@ -27,17 +30,29 @@
 #include "stuecklistenformular.h"
 #include "warenbewegungenformular.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tolvex::ui {
@@ -72,6 +87,7 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     addReportActions(*this);
     addCustomerEntries(*this, m_session);
     addSettingsEntries(*this);
+    buildHelpMenu();
     m_statusInfo = new QLabel(this);
     m_statusInfo->setToolTip(QStringLiteral("Statusinformationen"));
     m_statusMeldungen = new QLabel(this);
@@ -89,6 +105,8 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     showFilterState(m_articleList->isFiltered());
     m_historyMain.load(m_session.privat());
     addArticleSearch(*this);
+    arrangeMenus();
+    arrangeToolBar();
 
     m_articleList->reload();
     if (m_articleList->rowCount() > 0)
@@ -97,6 +115,9 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     connect(m_gridStammdaten->selectionModel(), &QItemSelectionModel::currentRowChanged, m_current,
             &CurrentArticle::changed);
     connect(&m_session.changes(), &app::ChangeNotifier::changed, this, &HauptFormular::changesCommitted);
+    // The info line follows the article page: the current article, and it again after a save.
+    connect(m_artikelSeite, &ArtikelSeite::articleChanged, this, &HauptFormular::updateInfoLine);
+    updateInfoLine();
     if (QWidget* bezeichnung = m_artikelSeite->field(QStringLiteral("ARTIKELBEZEICHNUNG1")))
         bezeichnung->setFocus();
 }
@@ -104,9 +125,29 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
 HauptFormular::~HauptFormular() = default;
 
 void HauptFormular::buildPages() {
-    m_pagesMain = new QTabWidget(this);
+    // The article info line above the tabs, in the workstation's colours (white on dark blue
+    // when the row has none).
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(2, 2, 2, 0);
+    centralLayout->setSpacing(2);
+    m_infoLine = new ArtikelInfoZeile(central);
+    m_infoText =
+        storedColour(m_session.rights(), QStringLiteral("FARBE_INFOZEILE_FONT")).value_or(QColor(Qt::white));
+    m_infoBackground = storedColour(m_session.rights(), QStringLiteral("FARBE_INFOZEILE_HINTERGRUND"))
+                           .value_or(QColor(0, 0, 128));
+    m_infoLine->setColours(m_infoText, m_infoBackground);
+    centralLayout->addWidget(m_infoLine);
+    // The tabs scroll where the screen is smaller than the article page (1366 x 768).
+    auto* scroll = new QScrollArea(central);
+    scroll->setObjectName(QStringLiteral("ScrollBoxMain"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_pagesMain = new QTabWidget(scroll);
     m_pagesMain->setObjectName(QStringLiteral("PageControlMain"));
-    setCentralWidget(m_pagesMain);
+    scroll->setWidget(m_pagesMain);
+    centralLayout->addWidget(scroll, 1);
+    setCentralWidget(central);
 
     // "Stammdaten": the navigator above the inner tabs "Artikel", "Tabelle/Suchen", "Memo", ...
     auto* stammdaten = new QWidget(m_pagesMain);
@@ -141,13 +182,14 @@ void HauptFormular::buildPages() {
     m_pagesStammdaten->addTab(m_artikelSeite, QStringLiteral("Artikel"));
     m_pagesStammdaten->addTab(tabelle, QStringLiteral("Tabelle/Suchen"));
     const int memo = m_pagesStammdaten->addTab(m_artikelSeite->memoPage(), QStringLiteral("Memo"));
-    m_pagesStammdaten->setTabVisible(memo, m_session.rights().flag(QStringLiteral("MEMO_ZEIGEN")));
+    const app::WarehouseRights rights = app::WarehouseRights::from(m_session.rights());
+    m_pagesStammdaten->setTabVisible(memo, rights.memo);
     const int bilder = m_pagesStammdaten->addTab(new BilderSeite(m_session, *m_current, m_pagesStammdaten),
                                                  QStringLiteral("Bilder"));
-    m_pagesStammdaten->setTabVisible(bilder, m_session.rights().flag(QStringLiteral("BILD_ZEIGEN")));
+    m_pagesStammdaten->setTabVisible(bilder, rights.pictures);
     const int dokumente = m_pagesStammdaten->addTab(
         new DokumenteSeite(m_session, *m_current, m_pagesStammdaten), QStringLiteral("Dokumente"));
-    m_pagesStammdaten->setTabVisible(dokumente, m_session.rights().flag(QStringLiteral("DOKUMENT_ZEIGEN")));
+    m_pagesStammdaten->setTabVisible(dokumente, rights.documents);
     m_pagesStammdaten->setCornerWidget(m_artikelSeite->memoIndicator(), Qt::TopRightCorner);
 
     // The layout "Main" is applied the first time the table is shown; a right click saves it.
@@ -236,7 +278,12 @@ void HauptFormular::buildMenus() {
     connect(beenden, &QAction::triggered, this, &HauptFormular::programmBeenden);
 
     QMenu* datei = menuBar()->addMenu(QStringLiteral("&Datei"));
+    QAction* about = datei->addAction(QStringLiteral("Über TOLVEX Lager 2..."));
+    about->setObjectName(QStringLiteral("ActionInfo"));
+    connect(about, &QAction::triggered, this, [this] { showAbout(this); });
     datei->addAction(beenden);
+
+    buildClipboardEntries(menuOf(*this, QStringLiteral("&Bearbeiten")));
 
     // The table dialog for choosing an article; the chosen article becomes the current one.
     QAction* tabelle = menuOf(*this, QStringLiteral("&Bearbeiten"))
@@ -275,7 +322,7 @@ void HauptFormular::buildMenus() {
         w.exec();
     });
     tools->addAction(warenbewegungen);
-    if (m_session.rights().flag(QStringLiteral("SERCHARGE_ZEIGEN"))) {
+    if (app::WarehouseRights::from(m_session.rights()).serials) {
         QAction* serien = menuOf(*this, QStringLiteral("&Optionen"))
                               ->addAction(QStringLiteral("Serien-/Chargennr. Verwaltung"));
         serien->setObjectName(QStringLiteral("ActionSerienChargen"));
@@ -294,6 +341,10 @@ void HauptFormular::buildMenus() {
         w->activateWindow();
     });
     tools->addAction(lagerorte);
+    QAction* stammdatenLagerorte =
+        subMenuOf(datei, QStringLiteral("Stammdaten"))->addAction(QStringLiteral("Lagerorte"));
+    stammdatenLagerorte->setObjectName(QStringLiteral("ActionStammdatenLagerorte"));
+    connect(stammdatenLagerorte, &QAction::triggered, lagerorte, &QAction::trigger);
     // The issue and receipt lists.
     auto* waListe = new QAction(QStringLiteral("Wa./Liste"), this);
     waListe->setObjectName(QStringLiteral("SpeedBtnWaListe"));
@@ -306,11 +357,9 @@ void HauptFormular::buildMenus() {
     connect(weListe, &QAction::triggered, this, [this] { openMovementList(movements::ListMode::Receipt); });
     tools->addAction(weListe);
     tools->addAction(programmBeendenAction);
-    // "&Optionen" -> "Datenimport" -> "Warenbewegungen" -> "Scanner": the scanner list.
+    // "&Optionen" -> "Datenimport/Warenbewegungen/Scanner": the scanner list.
     QAction* scanner = menuOf(*this, QStringLiteral("&Optionen"))
-                           ->addMenu(QStringLiteral("Datenimport"))
-                           ->addMenu(QStringLiteral("Warenbewegungen"))
-                           ->addAction(QStringLiteral("Scanner"));
+                           ->addAction(QStringLiteral("Datenimport/Warenbewegungen/Scanner"));
     scanner->setObjectName(QStringLiteral("ActionDatenimportScanner"));
     connect(scanner, &QAction::triggered, this, [this] { openMovementList(movements::ListMode::Scanner); });
     // "&Optionen" -> "Stücklistenverwaltung": the bills of materials, modal.
@@ -386,6 +435,17 @@ void HauptFormular::changesCommitted(const app::ChangeSet& change) {
 void HauptFormular::setInfoLineColours(const QColor& text, const QColor& background) {
     m_infoText = text;
     m_infoBackground = background;
+    m_infoLine->setColours(text, background);
+}
+
+ArtikelInfoZeile* HauptFormular::infoLine() const {
+    return m_infoLine;
+}
+
+void HauptFormular::updateInfoLine() {
+    const QWidget* stock = m_artikelSeite->field(QStringLiteral("LAGERBESTAND"));
+    m_infoLine->showArticle(m_artikelSeite->record(),
+                            stock ? stock->property("stockColour").value<QColor>() : QColor());
 }
 
 QString HauptFormular::currentArticleNumber() const {
@@ -408,6 +468,189 @@ void HauptFormular::programmBeenden() {
 void HauptFormular::closeEvent(QCloseEvent* event) {
     m_historyMain.save(m_session.privat()); // failures are ignored
     event->accept();
+}
+
+namespace {
+
+// The controls the clipboard entries serve: an edit field or memo of a page, not the editor of a
+// grid cell and not a grid.
+bool isDataField(QWidget* w) {
+    if (!w ||
+        !(qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)))
+        return false;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(p))
+            return false;
+    return true;
+}
+
+bool hasSelection(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->hasSelectedText();
+    if (auto* t = qobject_cast<QTextEdit*>(w))
+        return t->textCursor().hasSelection();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        return t->textCursor().hasSelection();
+    return false;
+}
+
+template <typename F> void onField(QWidget* w, F&& f) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        f(e);
+    else if (auto* t = qobject_cast<QTextEdit*>(w))
+        f(t);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        f(t);
+}
+
+} // namespace
+
+void HauptFormular::buildClipboardEntries(QMenu* bearbeiten) {
+    auto* cut = bearbeiten->addAction(QStringLiteral("Ausschneiden"));
+    cut->setObjectName(QStringLiteral("ActionAusschneiden"));
+    auto* copy = bearbeiten->addAction(QStringLiteral("Kopieren"));
+    copy->setObjectName(QStringLiteral("ActionKopieren"));
+    auto* paste = bearbeiten->addAction(QStringLiteral("Einfügen"));
+    paste->setObjectName(QStringLiteral("ActionEinfuegen"));
+    bearbeiten->addSeparator();
+    // The entries follow the focused control each time the menu opens.
+    auto update = [this, cut, copy, paste] {
+        QWidget* w = QApplication::focusWidget();
+        m_clipboardTarget = isDataField(w) ? w : nullptr;
+        const bool selected = m_clipboardTarget && hasSelection(w);
+        cut->setEnabled(selected);
+        copy->setEnabled(selected);
+        paste->setEnabled(m_clipboardTarget && !QApplication::clipboard()->text().isEmpty());
+    };
+    connect(bearbeiten, &QMenu::aboutToShow, this, update);
+    update();
+    connect(cut, &QAction::triggered, this,
+            [this] { onField(m_clipboardTarget, [](auto* e) { e->cut(); }); });
+    connect(copy, &QAction::triggered, this,
+            [this] { onField(m_clipboardTarget, [](auto* e) { e->copy(); }); });
+    connect(paste, &QAction::triggered, this,
+            [this] { onField(m_clipboardTarget, [](auto* e) { e->paste(); }); });
+}
+
+QString HauptFormular::programFolder() const {
+    const QString folder = m_session.folders().program;
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+void HauptFormular::buildHelpMenu() {
+    QMenu* hilfe = menuOf(*this, QStringLiteral("&Hilfe"));
+    hilfe->menuAction()->setObjectName(QStringLiteral("MenuHilfe"));
+    // Ctrl+H opens the menu as Ctrl+R runs "&Report".
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, hilfe] { menuBar()->setActiveAction(hilfe->menuAction()); });
+    QAction* ersteSchritte = hilfe->addAction(QStringLiteral("ErsteSchritte"));
+    ersteSchritte->setObjectName(QStringLiteral("ActionErsteSchritte"));
+    connect(ersteSchritte, &QAction::triggered, this, [this] {
+        if (!m_hilfe) {
+            m_hilfe = new HilfeFormular(programFolder(), this);
+            m_hilfe->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        m_hilfe->show();
+        m_hilfe->raise();
+    });
+    QAction* handbuch = hilfe->addAction(QStringLiteral("Handbuch"));
+    handbuch->setObjectName(QStringLiteral("ActionHandbuch"));
+    connect(handbuch, &QAction::triggered, this, [this] { openManual(this, programFolder()); });
+    QAction* kalender = hilfe->addAction(QStringLiteral("Kalender"));
+    kalender->setObjectName(QStringLiteral("ActionKalender"));
+    connect(kalender, &QAction::triggered, this, [this] {
+        if (!m_kalender) {
+            m_kalender = new KalenderFormular(this);
+            m_kalender->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        m_kalender->show();
+        m_kalender->raise();
+    });
+}
+
+// The menus in the order of the program: "&Datei" ("Stammdaten" with "Kunden", "Lieferanten",
+// "Lagerorte"; the about entry; "Beenden"), "&Bearbeiten", "&Optionen", "&Report", "&Hilfe". The
+// windows add their entries where they are made; here they are put in their places.
+void HauptFormular::arrangeMenus() {
+    const auto order = [](QWidget* owner, const QStringList& names) {
+        QList<QAction*> actions = owner->actions();
+        std::stable_sort(actions.begin(), actions.end(), [&names](QAction* a, QAction* b) {
+            auto rank = [&names](QAction* x) {
+                const QString key = x->menu() ? x->menu()->title() : x->objectName();
+                const qsizetype i = names.indexOf(key);
+                return i < 0 ? names.size() : i;
+            };
+            return rank(a) < rank(b);
+        });
+        for (QAction* a : actions)
+            owner->removeAction(a);
+        owner->addActions(actions);
+    };
+    QMenu* datei = menuOf(*this, QStringLiteral("&Datei"));
+    order(subMenuOf(datei, QStringLiteral("Stammdaten")),
+          {QStringLiteral("ActionStammdatenKunden"), QStringLiteral("ActionStammdatenLieferanten"),
+           QStringLiteral("ActionStammdatenLagerorte")});
+    order(datei,
+          {QStringLiteral("Stammdaten"), QStringLiteral("ActionInfo"), QStringLiteral("ActionBeenden")});
+    order(menuOf(*this, QStringLiteral("&Optionen")),
+          {QStringLiteral("ActionEinstellungen"), QStringLiteral("ActionSerienChargen"),
+           QStringLiteral("ActionStuecklistenverwaltung"), QStringLiteral("ActionDatenexport"),
+           QStringLiteral("ActionDatenimportScanner"), QStringLiteral("ActionInventur"),
+           QStringLiteral("Bestellüberwachung")});
+    order(menuBar(), {QStringLiteral("&Datei"), QStringLiteral("&Bearbeiten"), QStringLiteral("&Optionen"),
+                      QStringLiteral("ActionReport"), QStringLiteral("&Hilfe")});
+}
+
+// The toolbar in the order of the program; buttons without a caption show their icon only.
+void HauptFormular::arrangeToolBar() {
+    auto* tools = findChild<QToolBar*>(QStringLiteral("ToolBarMain"));
+    if (!tools)
+        return;
+    struct Button {
+        const char* name;
+        QStyle::StandardPixmap icon;
+        bool caption;
+    };
+    static const Button buttons[] = {
+        {"SpeedBtnArtikelSuchen", QStyle::SP_FileDialogContentsView, false},
+        {"SpeedBtnSortierung", QStyle::SP_TitleBarUnshadeButton, false},
+        {"SpeedBtnKopieren", QStyle::SP_FileDialogNewFolder, false},
+        {"SpeedBtnSchreibschutz", QStyle::SP_DialogApplyButton, false},
+        {"SpeedBtnLagerorte", QStyle::SP_DirIcon, true},
+        {"SpeedBtnLieferanten", QStyle::SP_DirHomeIcon, true},
+        {"SpeedBtnWarenbewegungen", QStyle::SP_FileDialogDetailedView, true},
+        {"SpeedBtnKunden", QStyle::SP_DirLinkIcon, true},
+        {"SpeedBtnBestellwesen", QStyle::SP_FileDialogListView, true},
+        {"SpeedBtnWaListe", QStyle::SP_ArrowLeft, true},
+        {"SpeedBtnWeListe", QStyle::SP_ArrowRight, true},
+        {"SpeedBtnProgrammBeenden", QStyle::SP_DialogCloseButton, false},
+    };
+    tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QList<QAction*> rest = tools->actions();
+    QList<QAction*> ordered;
+    for (const Button& b : buttons) {
+        for (QAction* a : std::as_const(rest)) {
+            if (a->objectName() != QLatin1String(b.name))
+                continue;
+            if (a->icon().isNull())
+                a->setIcon(style()->standardIcon(b.icon));
+            if (a->toolTip() == a->text() || a->toolTip().isEmpty())
+                a->setToolTip(a->text());
+            ordered << a;
+            rest.removeOne(a);
+            break;
+        }
+    }
+    ordered << rest;
+    for (QAction* a : std::as_const(ordered))
+        tools->removeAction(a);
+    tools->addActions(ordered);
+    for (const Button& b : buttons)
+        for (QAction* a : std::as_const(ordered))
+            if (a->objectName() == QLatin1String(b.name) && !b.caption)
+                if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(a)))
+                    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 } // namespace tolvex::ui

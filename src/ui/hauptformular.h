@@ -15,6 +15,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTableView;
 
@@ -25,6 +26,9 @@ class ArticleListModel;
 namespace tolvex::ui {
 
 class ArtikelSeite;
+class ArtikelInfoZeile;
+class HilfeFormular;
+class KalenderFormular;
 class ArtikelLagerorteWidget;
 class LagerFormular;
 class GridLayoutKeeper;
@@ -72,6 +76,10 @@ public:
     void setInfoLineColours(const QColor& text, const QColor& background);
     QColor infoLineTextColour() const { return m_infoText; }
     QColor infoLineBackgroundColour() const { return m_infoBackground; }
+    // The article info line above the tabs.
+    ArtikelInfoZeile* infoLine() const;
+    // The program folder (Hilfe.rtf, the manual): the session's, else the working directory.
+    QString programFolder() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,6 +94,11 @@ private:
     void buildPages();
     void updateStatus();
     void buildLagerorte();
+    void buildClipboardEntries(QMenu* bearbeiten);
+    void buildHelpMenu();
+    void arrangeMenus();
+    void arrangeToolBar();
+    void updateInfoLine();
 
     app::Session& m_session;
     QTabWidget* m_pagesMain = nullptr;
@@ -108,8 +121,12 @@ private:
     Current* m_current = nullptr;
     ListCustomerMemory m_listCustomer;
     std::array<QPointer<ScannerImportFormular>, 3> m_lists;
+    ArtikelInfoZeile* m_infoLine = nullptr;
     QColor m_infoText{Qt::white};
-    QColor m_infoBackground{Qt::darkBlue};
+    QColor m_infoBackground{0, 0, 128};
+    QPointer<QWidget> m_clipboardTarget;
+    QPointer<HilfeFormular> m_hilfe;
+    QPointer<KalenderFormular> m_kalender;
 };
 
 } // namespace tolvex::ui

@@ -1,5 +1,7 @@
 #include "journalgrid.h"
 
+#include "artikelinfozeile.h"
+
 #include "analysis/lazyquerymodel.h"
 #include "analysis/movementhistory.h"
 #include "app/numbers.h"
@@ -23,16 +25,6 @@ namespace {
 QSet<QString>& appliedKeys() {
     static QSet<QString> keys;
     return keys;
-}
-
-// A colour value of the settings (Windows order 0x00BBGGRR); nullopt for none or a system colour.
-std::optional<QColor> settingsColour(const app::SettingsRow& row, const QString& column) {
-    if (row.isNull(column))
-        return std::nullopt;
-    const int v = row.integer(column);
-    if (v < 0)
-        return std::nullopt;
-    return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
 
 } // namespace
@@ -121,9 +113,9 @@ void JournalGrid::contextMenuEvent(QContextMenuEvent* event) {
 void applyInfoLineColours(QWidget* widget, const app::Session& session) {
     widget->setAutoFillBackground(true);
     QPalette p = widget->palette();
-    if (const auto fg = settingsColour(session.rights(), QStringLiteral("FARBE_INFOZEILE_FONT")))
+    if (const auto fg = storedColour(session.rights(), QStringLiteral("FARBE_INFOZEILE_FONT")))
         p.setColor(QPalette::WindowText, *fg);
-    if (const auto bg = settingsColour(session.rights(), QStringLiteral("FARBE_INFOZEILE_HINTERGRUND")))
+    if (const auto bg = storedColour(session.rights(), QStringLiteral("FARBE_INFOZEILE_HINTERGRUND")))
         p.setColor(QPalette::Window, *bg);
     widget->setPalette(p);
 }

@@ -2,6 +2,7 @@
 
 #include "articles/gridsearch.h"
 #include "auftraegeseite.h"
+#include "db/log.h"
 #include "dialogs.h"
 #include "gridlayout.h"
 #include "journalgrid.h"
@@ -10,11 +11,13 @@
 #include "reports/reportui.h"
 #include "reports/sessionreports.h"
 #include "settings/messages.h"
+#include "settings/msgids.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -1006,17 +1009,64 @@ QMenu* stammdatenMenu(QMainWindow& main) {
 
 } // namespace
 
+KundenFormular* showCustomerWindow(QWidget& main, app::Session& session) {
+    // The customer window is made once and shown modally: the call returns when it is closed.
+    auto* w = main.window()->findChild<KundenFormular*>();
+    if (!w)
+        w = new KundenFormular(session, main.window());
+    w->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    struct Closed : QObject {
+        QEventLoop& loop;
+        explicit Closed(QEventLoop& l) : loop(l) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide)
+                loop.quit();
+            return false;
+        }
+    } closed(loop);
+    w->installEventFilter(&closed);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    loop.exec();
+    w->removeEventFilter(&closed);
+    return w;
+}
+
+QPushButton* customerChoiceButton(QLineEdit* field, app::Session& session, QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("A.K."), parent);
+    button->setObjectName(field->objectName() + QStringLiteral("AK"));
+    button->setToolTip(QStringLiteral("Aktueller Kunde"));
+    QObject::connect(button, &QPushButton::clicked, parent, [field, &session, parent] {
+        const auto refuse = [parent] {
+            warn(parent, settings::MessageCatalogue::builtIn().text(msg::KeinZugriffKundennummer));
+        };
+        if (!session.hasCustomerModule())
+            return refuse();
+        const QString number = showCustomerWindow(*parent, session)->currentNumber();
+        std::optional<customers::CustomerRecord> customer;
+        try {
+            if (!number.isEmpty())
+                customer = customers::CustomerStore(session.kundeMain()).load(number);
+        } catch (const db::DbError& e) {
+            db::logHandled(e, "the current customer could not be read for \"A.K.\"");
+        }
+        if (!customer)
+            return refuse();
+        field->setText(customer->number());
+        QStringList hint;
+        for (const char* c : {"KDNR", "NAME", "NAME2", "ORT"})
+            hint << customer->text(QLatin1String(c));
+        field->setToolTip(hint.join(QLatin1Char('/')));
+    });
+    return button;
+}
+
 void addCustomerEntries(QMainWindow& main, app::Session& session) {
     if (!session.hasCustomerModule())
         return;
-    auto open = [&main, &session] {
-        auto* w = main.findChild<KundenFormular*>();
-        if (!w)
-            w = new KundenFormular(session, &main);
-        w->show();
-        w->raise();
-        w->activateWindow();
-    };
+    auto open = [&main, &session] { showCustomerWindow(main, session); };
     auto* button = new QAction(QStringLiteral("Kunden"), &main);
     button->setObjectName(QStringLiteral("SpeedBtnKunden"));
     button->setToolTip(QStringLiteral("Formular zur Verwaltung aller Kunden/Aufträge öffnen"));

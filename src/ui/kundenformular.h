@@ -149,5 +149,11 @@ private:
 // "Stammdaten" -> "Kunden", both only when the customer module exists. The window is made on
 // first use and kept.
 void addCustomerEntries(QMainWindow& main, app::Session& session);
+// The customer window (made once, a child of `main`'s window), shown modally; returns when it is
+// closed.
+KundenFormular* showCustomerWindow(QWidget& main, app::Session& session);
+// "A.K." beside a customer-number field: opens the customer window; after it closes the current
+// customer's number goes into the field and its hint becomes "Kdnr/Name/Name2/Ort".
+QPushButton* customerChoiceButton(QLineEdit* field, app::Session& session, QWidget* parent);
 
 } // namespace tolvex::ui

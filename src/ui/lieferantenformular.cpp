@@ -1,5 +1,6 @@
 #include "lieferantenformular.h"
 
+#include "app/rights.h"
 #include "articles/articlelist.h"
 #include "articles/gridsearch.h"
 #include "artikellagerortewidget.h"
@@ -683,9 +684,9 @@ void addSupplierEntries(HauptFormular& main) {
     auto* pool = new LieferantenpoolSeite(session, current, main.artikelSubTabs());
     const int lagerorte = main.artikelSubTabs()->indexOf(main.artikelLagerorte());
     main.artikelSubTabs()->insertTab(lagerorte + 1, pool, QStringLiteral("Lieferantenpool"));
-    pool->setReadOnly(seite->isReadOnly() || !session.rights().flag(QStringLiteral("RIGHTS")));
+    pool->setReadOnly(seite->isReadOnly() || !app::WarehouseRights::from(session.rights()).masterData);
     QObject::connect(seite, &ArtikelSeite::readOnlyChanged, pool, [pool, &session](bool readOnly) {
-        pool->setReadOnly(readOnly || !session.rights().flag(QStringLiteral("RIGHTS")));
+        pool->setReadOnly(readOnly || !app::WarehouseRights::from(session.rights()).masterData);
     });
     QObject::connect(pool, &LieferantenpoolSeite::printRequested, &main, [&main] {
         // the report window with its third report ("Artikel-Lieferanten")

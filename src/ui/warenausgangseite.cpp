@@ -13,9 +13,12 @@
 #include "serials/serialbooking.h"
 #include "settings/messages.h"
 
+#include "kundenformular.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,7 +87,14 @@ WarenausgangSeite::WarenausgangSeite(app::Session& session, ArticleSource articl
     m_kunde->setObjectName(QStringLiteral("EditWarenausgangKundennummer"));
     m_kunde->setMaxLength(30);
     g->addWidget(m_kundeCaption, 2, 0);
-    g->addWidget(m_kunde, 2, 1);
+    // "A.K." beside the field takes the customer chosen in the customer window.
+    m_kundeAK = customerChoiceButton(m_kunde, m_session, this);
+    auto* kundeRow = new QHBoxLayout;
+    kundeRow->setContentsMargins(0, 0, 0, 0);
+    kundeRow->addWidget(m_kunde, 1);
+    kundeRow->addWidget(m_kundeAK);
+    g->addLayout(kundeRow, 2, 1);
+    showCustomerPieces({m_kundeCaption, m_kunde, m_kundeAK});
     m_serien = new QTableWidget(serials::kTableRows, 2, this);
     m_serien->setObjectName(QStringLiteral("GridWarenausgangSerien"));
     m_serien->setHorizontalHeaderLabels({QStringLiteral("Serien-/Chargennummer"), QStringLiteral("Menge")});
@@ -126,9 +136,7 @@ void WarenausgangSeite::preset() {
     presetCommon(p.nummer, p.nummerCaption, p.menge, p.mengeFixed, p.sachbearbeiter, p.drucken,
                  p.bemerkungenSichtbar, p.bemerkungCaptions);
     m_preis->setText(p.preis);
-    const bool kunden = m_session.rights().flag(QStringLiteral("KUNDEN_ZEIGEN"));
-    m_kunde->setVisible(kunden);
-    m_kundeCaption->setVisible(kunden);
+    showCustomerPieces({m_kundeCaption, m_kunde, m_kundeAK});
     m_fifo = p.fifo;
     m_modus->setText(p.modusText);
     m_serien->setVisible(p.serien);

@@ -48,6 +48,7 @@ private:
     QComboBox* m_lagerort = nullptr;
     QLineEdit* m_preis = nullptr;
     QLineEdit* m_kunde = nullptr;
+    QPushButton* m_kundeAK = nullptr;
     QLabel* m_kundeCaption = nullptr;
     QTableWidget* m_serien = nullptr;
     QComboBox* m_ansicht = nullptr;

@@ -1,9 +1,11 @@
 #include "wareneingangseite.h"
 
+#include "app/rights.h"
 #include "db/log.h"
 #include "dialogs.h"
 #include "grafikformular.h"
 #include "gridlayout.h"
+#include "kundenformular.h"
 #include "locations/choicelist.h"
 #include "movements/journal.h"
 #include "movements/receipt.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,7 +66,7 @@ WareneingangSeite::WareneingangSeite(app::Session& session, ArticleSource articl
     m_stueckliste->setEnabled(false);
     g->addWidget(m_stueckliste, 0, 1, Qt::AlignRight);
     connect(m_menge, &QLineEdit::textChanged, this, [this](const QString& t) {
-        m_stueckliste->setEnabled(m_session.rights().flag(QStringLiteral("WEWA_BUCHEN")) && !t.isEmpty());
+        m_stueckliste->setEnabled(app::WarehouseRights::from(m_session.rights()).booking && !t.isEmpty());
     });
     connect(m_stueckliste, &QPushButton::clicked, this, &WareneingangSeite::printBillOfMaterials);
     m_lagerort = new QComboBox(this);
@@ -93,7 +96,14 @@ WareneingangSeite::WareneingangSeite(app::Session& session, ArticleSource articl
     m_kunde->setObjectName(QStringLiteral("EditWareneingangKundennummer"));
     m_kunde->setMaxLength(30);
     g->addWidget(m_kundeCaption, 3, 0);
-    g->addWidget(m_kunde, 3, 1);
+    // "A.K." beside the field takes the customer chosen in the customer window.
+    m_kundeAK = customerChoiceButton(m_kunde, m_session, this);
+    auto* kundeRow = new QHBoxLayout;
+    kundeRow->setContentsMargins(0, 0, 0, 0);
+    kundeRow->addWidget(m_kunde, 1);
+    kundeRow->addWidget(m_kundeAK);
+    g->addLayout(kundeRow, 3, 1);
+    showCustomerPieces({m_kundeCaption, m_kunde, m_kundeAK});
     m_serien = serialTable({QStringLiteral("Serien-/Chargennummer"), QStringLiteral("Menge"),
                             QStringLiteral("Haltbarkeitsdatum")},
                            this);
@@ -150,9 +160,7 @@ void WareneingangSeite::preset() {
                  p.bemerkungenSichtbar, p.bemerkungCaptions);
     m_preis->setVisible(p.preisSichtbar);
     m_preisCaption->setVisible(p.preisSichtbar);
-    const bool kunden = m_session.rights().flag(QStringLiteral("KUNDEN_ZEIGEN"));
-    m_kunde->setVisible(kunden);
-    m_kundeCaption->setVisible(kunden);
+    showCustomerPieces({m_kundeCaption, m_kunde, m_kundeAK});
     m_serien->setVisible(p.serien);
     m_ansicht->setVisible(p.serien);
     showSerialView(p.serien && m_ansicht->currentIndex() == 1);

@@ -45,6 +45,7 @@ private:
     QLineEdit* m_preis = nullptr;
     QLabel* m_preisCaption = nullptr;
     QLineEdit* m_kunde = nullptr;
+    QPushButton* m_kundeAK = nullptr;
     QLabel* m_kundeCaption = nullptr;
     QTableWidget* m_serien = nullptr;
     QComboBox* m_ansicht = nullptr;
