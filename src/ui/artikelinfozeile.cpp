@@ -1,5 +1,6 @@
 #include "artikelinfozeile.h"
 
+#include "app/settingsedit.h"
 #include "app/systemsettings.h"
 #include "articles/articlerecord.h"
 
@@ -19,7 +20,7 @@ std::optional<QColor> storedColour(const app::SettingsRow& row, const QString& c
 }
 
 int storedColourNumber(const QColor& colour) {
-    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+    return app::colourNumber(colour.red(), colour.green(), colour.blue());
 }
 
 QStringList ArtikelInfoZeile::columns() {

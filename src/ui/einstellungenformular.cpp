@@ -1,5 +1,7 @@
 #include "einstellungenformular.h"
 
+#include "artikelinfozeile.h"
+
 #include "app/rights.h"
 #include "arbeitsplatzrechteseite.h"
 #include "articles/articlelist.h"
@@ -47,9 +49,8 @@ const QVariantList kJNF = {S("J"), S("N"), S("F")};
 } // namespace
 
 EinstellungenFormular::EinstellungenFormular(app::Session& session, HauptFormular& main)
-    : QDialog(&main), m_session(session), m_main(main),
-      m_systemRow(session.settings()), m_privateRow(session.rights()),
-      m_system(session.lager(), QStringLiteral("ALSYSTEM"), m_systemRow),
+    : QDialog(&main), m_session(session), m_main(main), m_systemRow(session.settings()),
+      m_privateRow(session.rights()), m_system(session.lager(), QStringLiteral("ALSYSTEM"), m_systemRow),
       m_private(session.privat(), QStringLiteral("ALSYSTEMPRV"), m_privateRow) {
     setObjectName(QStringLiteral("EinstellungenFormular"));
     setWindowTitle(QStringLiteral("TOLVEX Lager 2 - Einstellungen"));
@@ -358,10 +359,8 @@ void EinstellungenFormular::done(int result) {
 bool EinstellungenFormular::save() {
     try {
         writeSettings(m_fields, m_system, m_private, m_rights->changedValues());
-        m_private.set(QStringLiteral("FARBE_INFOZEILE_FONT"),
-                      app::colourNumber(m_text.red(), m_text.green(), m_text.blue()));
-        m_private.set(QStringLiteral("FARBE_INFOZEILE_HINTERGRUND"),
-                      app::colourNumber(m_background.red(), m_background.green(), m_background.blue()));
+        m_private.set(QStringLiteral("FARBE_INFOZEILE_FONT"), storedColourNumber(m_text));
+        m_private.set(QStringLiteral("FARBE_INFOZEILE_HINTERGRUND"), storedColourNumber(m_background));
         m_private.save();
     } catch (const db::DbError& e) {
         showDbError(this, catalogueText(msgkey::EinstellungenNichtGespeichert), e);
