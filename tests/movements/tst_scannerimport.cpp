@@ -216,6 +216,18 @@ private slots:
         QCOMPARE(lines(), QStringList()); // deleted by "Yes" before the file was opened
     }
 
+    // A file that never ends (a link to a device) is refused, not read until the memory is gone.
+    void endlessFile() {
+        fx.append(ListMode::Scanner,
+                  fx.line(QStringLiteral("E"), QStringLiteral("4712"), 1, QStringLiteral("R"), 1.0));
+        const QString link = dir.filePath(QStringLiteral("endlos.txt"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), link));
+        ScriptedAsker asker({Answer::Yes, Answer::No});
+        const auto r = import(asker, link);
+        QCOMPARE(int(r.status), int(Status::Failed));
+        QCOMPARE(lines().size(), 1); // the present line stays
+    }
+
     void encodings_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF"

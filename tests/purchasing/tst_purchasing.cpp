@@ -366,6 +366,14 @@ private Q_SLOTS:
         QCOMPARE(importOrderFile(*m_session, missing, m_dir.filePath(QStringLiteral("fehlt.txt"))).status,
                  ImportResult::Status::NotFound);
         QCOMPARE(missing.errors, QStringList{text(msg::BestellTxtNichtGefunden)});
+
+        // a file that never ends is refused as unreadable; the list stays as it was
+        const QString endless = m_dir.filePath(QStringLiteral("endlos.txt"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), endless));
+        test::ScriptedAsker refused({Answer::Yes, Answer::No});
+        QCOMPARE(importOrderFile(*m_session, refused, endless).status, ImportResult::Status::Cancelled);
+        QCOMPARE(refused.errors, QStringList{text(msg::BestellTxtLesefehler)});
+        QCOMPARE(orderCount(privat()), 1);
     }
 
     void editRefusals() {

@@ -232,6 +232,13 @@ QString decodeScannerFile(const QByteArray& bytes) {
     return reports::fromWindows1252(bytes);
 }
 
+std::optional<QString> readScannerFile(QIODevice& file) {
+    const QByteArray bytes = file.read(kMaxScannerFileSize + 1);
+    if (bytes.size() > kMaxScannerFileSize || (bytes.isEmpty() && !file.atEnd()))
+        return std::nullopt;
+    return decodeScannerFile(bytes);
+}
+
 ScannerImportResult importScannerFile(app::Session& session, app::Asker& asker, ScannerMemory& memory,
                                       const ScannerImportOptions& options) {
     ScannerImportResult result;
@@ -260,7 +267,7 @@ ScannerImportResult importScannerFile(app::Session& session, app::Asker& asker, 
         result.status = ScannerImportResult::Status::NotFound;
         return result;
     }
-    const QString text = decodeScannerFile(file.readAll());
+    const std::optional<QString> read = readScannerFile(file);
     file.close();
 
     auto failed = [&](const QString& detail) {
@@ -270,6 +277,10 @@ ScannerImportResult importScannerFile(app::Session& session, app::Asker& asker, 
         result.detail = detail;
         return result;
     };
+    if (!read)
+        return failed(QStringLiteral("Die Datei ist nicht lesbar oder größer als %1 MB.")
+                          .arg(kMaxScannerFileSize / (1024 * 1024)));
+    const QString& text = *read;
 
     // The records in order, checked for their form; the first bad one ends the list (its
     // failure comes after the failures of the records before it).

@@ -15,9 +15,11 @@
 #include "app/session.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace tolvex::movements {
 
@@ -26,6 +28,14 @@ QStringList splitScannerFields(const QString& line);
 
 // The file's text: UTF-8 after a byte-order mark (the mark dropped), Windows-1252 otherwise.
 QString decodeScannerFile(const QByteArray& bytes);
+
+// Scanner and order files are read whole; a file larger than this (or one that never ends, such
+// as a link to a device) is refused as unreadable instead of filling the memory.
+inline constexpr qint64 kMaxScannerFileSize = 64 * 1024 * 1024;
+
+// Reads an opened scanner or order file and decodes it (decodeScannerFile). Empty when reading
+// failed or the file is larger than kMaxScannerFileSize.
+std::optional<QString> readScannerFile(QIODevice& file);
 
 // What the "S" and "K" records set, kept for the records after them and from one import to the
 // next; the caller keeps it for the program run.

@@ -341,8 +341,14 @@ ImportResult importOrderFile(app::Session& session, app::Asker& asker, const QSt
         result.status = ImportResult::Status::NotFound;
         return result;
     }
-    const QStringList lines = movements::decodeScannerFile(file.readAll()).split(QLatin1Char('\n'));
+    const std::optional<QString> text = movements::readScannerFile(file);
     file.close();
+    if (!text) {
+        result.status = ImportResult::Status::Cancelled;
+        asker.error(cat().text(msg::BestellTxtLesefehler));
+        return result;
+    }
+    const QStringList lines = text->split(QLatin1Char('\n'));
 
     db::Transaction t(privat);
     auto cancel = [&](int lineNo) {
