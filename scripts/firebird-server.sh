@@ -92,6 +92,8 @@ SQL
 
 # The server process on the instance as it is; waits until it answers.
 launch() {
+    # another server on the port would answer in place of this one
+    ! (exec 3<>"/dev/tcp/127.0.0.1/$FB_PORT") 2>/dev/null || die "Port $FB_PORT ist schon belegt"
     FIREBIRD=$FB_DIR FIREBIRD_LOCK=$FB_DIR/lock setsid "$FB_SERVER" >>"$FB_DIR/server.out" 2>&1 </dev/null &
     echo $! >"$FB_DIR/server.pid"
     local i

@@ -114,6 +114,9 @@ start_node() {
     if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then
         chown -R nobody: "$d/data"
     fi
+    if (exec 3<>"/dev/tcp/127.0.0.1/$(sql_port "$n")") 2>/dev/null; then
+        die "Port $(sql_port "$n") ist schon belegt"
+    fi
     setsid mariadbd --defaults-file="$d/my.cnf" "${position[@]}" "$@" </dev/null >>"$d/server.out" 2>&1 &
     echo $! >"$d/mariadbd.bgpid"
 }

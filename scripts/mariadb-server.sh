@@ -14,6 +14,8 @@ MY_SOCK=$MY_DIR/mysqld.sock
 # launch: mariadbd in the background on the data folder as it is. A commit is on disk when it
 # is reported (innodb_flush_log_at_trx_commit=1; no binary log, so sync_binlog does not apply).
 launch() {
+  # another server on the port would answer in place of this one
+  if (exec 3<>"/dev/tcp/127.0.0.1/$MY_PORT") 2>/dev/null; then echo "Port $MY_PORT ist schon belegt"; return 1; fi
   setsid mariadbd --no-defaults --datadir="$MY_DIR/data" --socket="$MY_SOCK" --port="$MY_PORT" \
       --bind-address=127.0.0.1 --user=root --pid-file="$MY_DIR/mysqld.pid" --log-error="$MY_DIR/error.log" \
       --lower-case-table-names=1 --character-set-server=latin1 --collation-server=latin1_bin \
