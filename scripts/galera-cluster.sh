@@ -92,6 +92,8 @@ wsrep_provider_options="gmcast.listen_addr=tcp://127.0.0.1:$(gcomm_port "$n");is
 wsrep_sst_method=rsync
 wsrep_sst_receive_address=127.0.0.1:$(sst_port "$n")
 wsrep_slave_threads=2
+# conflicts between nodes in the error log (what the soak retries)
+wsrep_log_conflicts=ON
 CNF
 }
 
