@@ -292,13 +292,20 @@ int main(int argc, char* argv[]) {
         ++serverRestartsFailed;
         say(QStringLiteral("Der Server ist nach 5 Minuten nicht wieder da"));
     }
+    // a workstation still running two minutes after the end hangs: one deadline for all of them
+    const qint64 deadline = std::max(end, QDateTime::currentMSecsSinceEpoch()) + 120000;
+    int hung = 0;
     for (auto& p : procs) {
         if (p &&
-            !p->waitForFinished(std::max<qint64>(0, end - QDateTime::currentMSecsSinceEpoch()) + 120000)) {
+            !p->waitForFinished(int(std::max<qint64>(0, deadline - QDateTime::currentMSecsSinceEpoch())))) {
             ::kill(pid_t(p->processId()), SIGKILL);
             p->waitForFinished(10000);
+            ++hung;
         }
     }
+    if (hung > 0)
+        say(QStringLiteral("Arbeitsplätze, die zwei Minuten nach dem Ende noch liefen (abgeschossen): %1")
+                .arg(hung));
     const double elapsed = std::max(0.001, (QDateTime::currentMSecsSinceEpoch() - start) / 1000.0);
 
     // What the workstations reported.
