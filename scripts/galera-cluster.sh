@@ -17,6 +17,7 @@
 #   TOLVEX_GALERA_GCOMM     first cluster port (default 4591): node N uses GCOMM+N-1 for group
 #                           communication, GCOMM+2+N for IST and GCOMM+5+N for SST
 #   TOLVEX_MY_USER, TOLVEX_MY_PASSWORD   the program's user (default tolvex / plumwheat)
+#   TOLVEX_GALERA_PROVIDER  the wsrep provider (default /usr/lib/galera/libgalera_smm.so)
 # Needs the packages mariadb-server, galera-4 and rsync.
 set -euo pipefail
 

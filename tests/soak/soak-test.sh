@@ -13,8 +13,9 @@ set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 backend=${1:?Backend fehlt (fbserver, mysql, galera)}
 
-if [ "$backend" = galera ] && [ ! -f "${TOLVEX_GALERA_PROVIDER:-/usr/lib/galera/libgalera_smm.so}" ]; then
-    echo "ÜBERSPRUNGEN: galera-4 ist nicht installiert (/usr/lib/galera/libgalera_smm.so fehlt)"
+provider=${TOLVEX_GALERA_PROVIDER:-/usr/lib/galera/libgalera_smm.so}
+if [ "$backend" = galera ] && [ ! -f "$provider" ]; then
+    echo "ÜBERSPRUNGEN: galera-4 ist nicht installiert ($provider fehlt)"
     exit 77
 fi
 
