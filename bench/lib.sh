@@ -9,7 +9,7 @@ export TOLVEX_FB_PASSWORD=${TOLVEX_FB_PASSWORD:-plumwheat}
 export TOLVEX_MY_DIR=${TOLVEX_MY_DIR:-$WORK/mariadb} TOLVEX_MY_PORT=${TOLVEX_MY_PORT:-3407}
 export TOLVEX_MY_USER=${TOLVEX_MY_USER:-tolvex} TOLVEX_MY_PASSWORD=${TOLVEX_MY_PASSWORD:-plumwheat}
 # the three-node Galera cluster (scripts/galera-cluster.sh; SQL ports TOLVEX_GALERA_PORT and the next two)
-export TOLVEX_GALERA_DIR=${TOLVEX_GALERA_DIR:-$WORK/galera} TOLVEX_GALERA_PORT=${TOLVEX_GALERA_PORT:-3491}
+export TOLVEX_GALERA_DIR=${TOLVEX_GALERA_DIR:-$WORK/galera-cluster} TOLVEX_GALERA_PORT=${TOLVEX_GALERA_PORT:-3491}
 SERVERS_STARTED=""
 
 say() { printf '%s\n' "$*" >&2; }
