@@ -10,6 +10,11 @@ export TOLVEX_MY_DIR=${TOLVEX_MY_DIR:-$WORK/mariadb} TOLVEX_MY_PORT=${TOLVEX_MY_
 export TOLVEX_MY_USER=${TOLVEX_MY_USER:-tolvex} TOLVEX_MY_PASSWORD=${TOLVEX_MY_PASSWORD:-plumwheat}
 # the three-node Galera cluster (scripts/galera-cluster.sh; SQL ports TOLVEX_GALERA_PORT and the next two)
 export TOLVEX_GALERA_DIR=${TOLVEX_GALERA_DIR:-$WORK/galera-cluster} TOLVEX_GALERA_PORT=${TOLVEX_GALERA_PORT:-3491}
+# The embedded engine's shared files in a folder of this run (FIREBIRD_LOCK) rather than the
+# machine's /tmp/firebird: a process killed while it holds a mutex in one of them leaves it held,
+# and later opens that use the same folder hang.
+export FIREBIRD_LOCK=${TOLVEX_BENCH_FIREBIRD_LOCK:-$WORK/firebird-lock}
+mkdir -p "$FIREBIRD_LOCK"
 SERVERS_STARTED=""
 
 say() { printf '%s\n' "$*" >&2; }
