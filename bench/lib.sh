@@ -8,12 +8,21 @@ export TOLVEX_FB_DIR=${TOLVEX_FB_DIR:-$WORK/firebird} TOLVEX_FB_PORT=${TOLVEX_FB
 export TOLVEX_FB_PASSWORD=${TOLVEX_FB_PASSWORD:-plumwheat}
 export TOLVEX_MY_DIR=${TOLVEX_MY_DIR:-$WORK/mariadb} TOLVEX_MY_PORT=${TOLVEX_MY_PORT:-3407}
 export TOLVEX_MY_USER=${TOLVEX_MY_USER:-tolvex} TOLVEX_MY_PASSWORD=${TOLVEX_MY_PASSWORD:-plumwheat}
+# the three-node Galera cluster (scripts/galera-cluster.sh; SQL ports TOLVEX_GALERA_PORT and the next two)
+export TOLVEX_GALERA_DIR=${TOLVEX_GALERA_DIR:-$WORK/galera-cluster} TOLVEX_GALERA_PORT=${TOLVEX_GALERA_PORT:-3491}
+# The embedded engine's shared files in a folder of this run (FIREBIRD_LOCK) rather than the
+# machine's /tmp/firebird: a process killed while it holds a mutex in one of them leaves it held,
+# and later opens that use the same folder hang.
+export FIREBIRD_LOCK=${TOLVEX_BENCH_FIREBIRD_LOCK:-$WORK/firebird-lock}
+mkdir -p "$FIREBIRD_LOCK"
 SERVERS_STARTED=""
 
 say() { printf '%s\n' "$*" >&2; }
 
 # build TARGET...: configures BUILD when needed and builds the targets that exist.
 build_targets() {
+    # TOLVEX_BENCH_NO_BUILD: the programs are built already (the soak tests in ctest)
+    [ -z "${TOLVEX_BENCH_NO_BUILD:-}" ] || return 0
     if [ ! -f "$BUILD/build.ninja" ]; then
         cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     fi
@@ -42,6 +51,12 @@ start_servers() { # start_servers BACKEND...
                     bash "$REPO/scripts/mariadb-server.sh" start >&2
                     SERVERS_STARTED="$SERVERS_STARTED my" ;;
                 esac ;;
+            galera)
+                case " $SERVERS_STARTED " in *" galera "*) ;; *)
+                    # stopped again by cleanup also when the start fails halfway
+                    SERVERS_STARTED="$SERVERS_STARTED galera"
+                    bash "$REPO/scripts/galera-cluster.sh" start >/dev/null ;;
+                esac ;;
         esac
     done
     # what the database tests and the benchmarks read
@@ -54,6 +69,7 @@ start_servers() { # start_servers BACKEND...
 stop_servers() {
     case " $SERVERS_STARTED " in *" fb "*) bash "$REPO/scripts/firebird-server.sh" stop >/dev/null 2>&1 || true ;; esac
     case " $SERVERS_STARTED " in *" my "*) bash "$REPO/scripts/mariadb-server.sh" stop >/dev/null 2>&1 || true ;; esac
+    case " $SERVERS_STARTED " in *" galera "*) bash "$REPO/scripts/galera-cluster.sh" stop >/dev/null 2>&1 || true ;; esac
 }
 
 cleanup() {
@@ -87,14 +103,21 @@ install_backend() {
             password=$TOLVEX_FB_PASSWORD
             printf -- '--backend\nfbserver\n--host\n127.0.0.1\n--port\n%s\n--datenbank\n%s\n--benutzer\nSYSDBA\n--privat\n%s\n' \
                 "$TOLVEX_FB_PORT" "$db" "$INST/gemeinsam/Tolvex/Datenbk/TOLLGPRV.GDB" >"$INST/target.args" ;;
-        mysql)
-            MYSQL_PWD=$TOLVEX_MY_PASSWORD mariadb --no-defaults -h127.0.0.1 -P"$TOLVEX_MY_PORT" -u"$TOLVEX_MY_USER" \
+        mysql | galera)
+            # galera: the program's installation names node 1; the workstations of the soak get
+            # all three nodes, each starting with its own
+            local port=$TOLVEX_MY_PORT hosts=127.0.0.1
+            if [ "$b" = galera ]; then
+                port=$TOLVEX_GALERA_PORT
+                hosts=$(bash "$REPO/scripts/galera-cluster.sh" hosts)
+            fi
+            MYSQL_PWD=$TOLVEX_MY_PASSWORD mariadb --no-defaults -h127.0.0.1 -P"$port" -u"$TOLVEX_MY_USER" \
                 -e 'DROP DATABASE IF EXISTS Tolvexlg; DROP DATABASE IF EXISTS Tolvexkd' 2>/dev/null || true
-            printf 'MYSQL\r\n127.0.0.1\r\n%s\r\n%s\r\n%s\r\n' "$TOLVEX_MY_USER" "$TOLVEX_MY_PASSWORD" "$TOLVEX_MY_PORT" \
+            printf 'MYSQL\r\n127.0.0.1\r\n%s\r\n%s\r\n%s\r\n' "$TOLVEX_MY_USER" "$TOLVEX_MY_PASSWORD" "$port" \
                 >"$INST/Tollgini.txt"
             password=$TOLVEX_MY_PASSWORD
-            printf -- '--backend\nmysql\n--host\n127.0.0.1\n--port\n%s\n--datenbank\nTolvexlg\n--benutzer\n%s\n--privat\n%s\n' \
-                "$TOLVEX_MY_PORT" "$TOLVEX_MY_USER" "$INST/gemeinsam/Tolvex/Datenbk/TOLLGPRV.GDB" >"$INST/target.args" ;;
+            printf -- '--backend\n%s\n--host\n%s\n--port\n%s\n--datenbank\nTolvexlg\n--benutzer\n%s\n--privat\n%s\n' \
+                "$b" "$hosts" "$port" "$TOLVEX_MY_USER" "$INST/gemeinsam/Tolvex/Datenbk/TOLLGPRV.GDB" >"$INST/target.args" ;;
         *) say "unbekanntes Backend: $b"; return 2 ;;
     esac
     printf '%s' "$password" >"$INST/password"
@@ -106,4 +129,14 @@ install_backend() {
 # options passed on); prints its output.
 fill() {
     (cd "$INST" && cli demo-gross --artikel "$1" --lagerorte "$2" --bewegungen "$3" "${@:4}")
+}
+
+# server_script BACKEND: the script that kills and restarts the backend's server (bench/soak
+# --server-kills); empty for the embedded engine.
+server_script() {
+    case "$1" in
+        fbserver) echo "$REPO/scripts/firebird-server.sh" ;;
+        mysql) echo "$REPO/scripts/mariadb-server.sh" ;;
+        galera) echo "$REPO/scripts/galera-cluster.sh" ;;
+    esac
 }

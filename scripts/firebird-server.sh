@@ -7,6 +7,7 @@
 #   scripts/firebird-server.sh env            # export lines for the tests (TOLVEX_TEST_FB_*)
 #   scripts/firebird-server.sh createdb NAME  # new database <dir>/data/NAME.fdb (ISO8859_1), prints its target
 #   scripts/firebird-server.sh stop
+#   scripts/firebird-server.sh kill|restart   # SIGKILL as a crash, start again on the same instance
 #
 # Environment:
 #   TOLVEX_FB_DIR       folder of the instance (default ${TMPDIR:-/tmp}/tolvex-fbserver); removed by start
@@ -85,14 +86,19 @@ CONF
 create or alter user SYSDBA password '$FB_PW' using plugin Srp;
 commit;
 SQL
-    FIREBIRD=$FB_DIR FIREBIRD_LOCK=$FB_DIR/lock setsid "$FB_SERVER" >"$FB_DIR/server.out" 2>&1 </dev/null &
+    launch
+    echo "firebird-server: läuft auf 127.0.0.1/$FB_PORT (Ordner $FB_DIR)" >&2
+}
+
+# The server process on the instance as it is; waits until it answers.
+launch() {
+    # another server on the port would answer in place of this one
+    ! (exec 3<>"/dev/tcp/127.0.0.1/$FB_PORT") 2>/dev/null || die "Port $FB_PORT ist schon belegt"
+    FIREBIRD=$FB_DIR FIREBIRD_LOCK=$FB_DIR/lock setsid "$FB_SERVER" >>"$FB_DIR/server.out" 2>&1 </dev/null &
     echo $! >"$FB_DIR/server.pid"
     local i
     for i in $(seq 1 300); do
-        if answers; then
-            echo "firebird-server: läuft auf 127.0.0.1/$FB_PORT (Ordner $FB_DIR)" >&2
-            return 0
-        fi
+        answers && return 0
         if ! server_pid >/dev/null; then
             cat "$FB_DIR/server.out" >&2 || true
             die "der Server hat sich beendet"
@@ -100,6 +106,23 @@ SQL
         sleep 0.1
     done
     die "der Server antwortet nicht"
+}
+
+# SIGKILL for the server, as a crash; databases and configuration stay.
+cmd_kill() {
+    local pid
+    pid=$(server_pid) || die "der Server läuft nicht"
+    kill -KILL "$pid"
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    echo "firebird-server: abgeschossen (SIGKILL)" >&2
+}
+
+# The server again on the same instance (after kill).
+cmd_restart() {
+    server_pid >/dev/null && die "der Server läuft noch"
+    [ -f "$FB_DIR/firebird.conf" ] || die "keine Instanz in $FB_DIR (zuerst start)"
+    launch
+    echo "firebird-server: läuft wieder auf 127.0.0.1/$FB_PORT" >&2
 }
 
 cmd_env() {
@@ -124,8 +147,10 @@ SQL
 case "${1:-}" in
     start) cmd_start ;;
     stop) cmd_stop ;;
+    kill) cmd_kill ;;
+    restart) cmd_restart ;;
     env) cmd_env ;;
     createdb) shift; cmd_createdb "$@" ;;
     status) if server_pid >/dev/null && answers; then echo "läuft"; else echo "gestoppt"; exit 1; fi ;;
-    *) echo "usage: $0 start|stop|env|status|createdb NAME" >&2; exit 2 ;;
+    *) echo "usage: $0 start|stop|kill|restart|env|status|createdb NAME" >&2; exit 2 ;;
 esac

@@ -5,20 +5,33 @@
 //   - every booking a workstation reported as committed is in its journal exactly once;
 //   - no booking reported as failed or refused left a row (journals, serial tables);
 //   - no marker is in the database that no workstation started.
-// Prints bookings per second, retries, failures, kills survived and the findings, and a line
+// Prints the settings that make a commit durable on the server, bookings per second, retries,
+// failures, kills survived and the findings, and a line
 //   SOAK;<backend>;<seconds>;<booked>;<per_s>;<retries>;<failed>;<refused>;<kills>;<lost>;
-//        <duplicates>;<traces>;<unknown>;<inconsistencies>
+//        <duplicates>;<traces>;<unknown>;<inconsistencies>;<server_kills>;<connections_lost>;
+//        <uncertain>;<uncertain_booked>
 // Exit code 0 when nothing was lost, doubled, left behind or inconsistent.
 //
 //   soak_supervisor --backend B --host H --port P --datenbank D --benutzer U --privat FILE
 //                   [--arbeitsplaetze 8] [--sekunden 30] [--kill-min-ms 500] [--kill-max-ms 3000]
 //                   [--heiss 12] [--protokolle DIR] [--seed N] [--nur-pruefen 1]
+//                   [--server-kills N --server-skript SCRIPT] [--server-pause-max-ms 1000]
 // With --nur-pruefen only the checks run, on the protocols an earlier run left in DIR.
+//
+// With --server-kills the database server itself is killed N times, spread over the first four
+// fifths of the run: "bash SCRIPT kill <node>" (SIGKILL), a pause of up to --server-pause-max-ms,
+// then "bash SCRIPT restart <node>", which returns when the server answers again (a cluster
+// node: when it is synced again). The next kill waits for that. <node> counts 1, 2, ... round
+// the servers of --host ("host:port,..." names the nodes of a cluster; each workstation gets
+// the list starting with its own node, workstation w with node w mod nodes).
+// A workstation that loses its connection reports the booking in flight as uncertain (UNK) and
+// connects again; uncertain bookings may be in the database once or not at all.
 // The password comes from TOLVEX_SOAK_PASSWORD; soak_workstation lies beside this program.
 #include "soakcommon.h"
 
 #include "analysis/consistency.h"
 #include "db/dialect.h"
+#include "db/firebird/maintenance.h"
 #include "db/query.h"
 
 #include <QCoreApplication>
@@ -58,9 +71,37 @@ QStringList column(const db::Connection& c, const QString& sql) {
 
 struct Outcome {
     QChar kind;
-    enum { Started, Committed, Failed, Refused } state = Started;
+    enum { Started, Committed, Failed, Refused, Uncertain } state = Started;
     int retries = 0;
 };
+
+// The first server of the target that answers (several rounds, up to two minutes).
+db::Connection openAny(const soak::Target& target) {
+    for (int round = 0;; ++round) {
+        for (int i = 0; i < target.hosts.size(); ++i) {
+            try {
+                return db::Connection::open(target.lagerOn(i), QStringLiteral("soak%1").arg(round));
+            } catch (const db::DbError& e) {
+                if (round >= 600 && i + 1 == target.hosts.size())
+                    throw;
+            }
+        }
+        QThread::msleep(200);
+    }
+}
+
+// What makes a commit durable on the server, as it is set.
+QString durability(const db::Connection& c) {
+    if (c.dialect() == db::Dialect::Firebird)
+        return QStringLiteral("Forced Writes: %1")
+            .arg(db::firebird::forcedWrites(c, kStep) ? QStringLiteral("an") : QStringLiteral("aus"));
+    db::Query q(c, kStep);
+    q.exec(QStringLiteral("SELECT @@innodb_flush_log_at_trx_commit, @@log_bin, @@sync_binlog, @@wsrep_on"));
+    q.next();
+    return QStringLiteral("innodb_flush_log_at_trx_commit=%1, Binärlog %2 (sync_binlog=%3), wsrep %4")
+        .arg(q.value(0).toString(), q.value(1).toInt() ? QStringLiteral("an") : QStringLiteral("aus"),
+             q.value(2).toString(), q.value(3).toInt() ? QStringLiteral("an") : QStringLiteral("aus"));
+}
 
 } // namespace
 
@@ -83,10 +124,22 @@ int main(int argc, char* argv[]) {
     const QString workstationProgram =
         QCoreApplication::applicationDirPath() + QStringLiteral("/soak_workstation");
 
+    const int serverKills = args.value(QStringLiteral("server-kills"), QStringLiteral("0")).toInt();
+    const QString serverScript = args.value(QStringLiteral("server-skript"));
+    const int serverPauseMax =
+        std::max(1, args.value(QStringLiteral("server-pause-max-ms"), QStringLiteral("1000")).toInt());
+    if (serverKills > 0 && serverScript.isEmpty()) {
+        say(QStringLiteral("--server-kills braucht --server-skript"));
+        return 2;
+    }
+    const int nodes = int(target.hosts.size());
+
     db::prepareEmbeddedFirebird();
     db::Connection lager;
+    QString settings;
     try {
         lager = db::Connection::open(target.lager, QStringLiteral("soak"));
+        settings = durability(lager);
     } catch (const db::DbError& e) {
         say(QStringLiteral("Keine Verbindung: ") + e.message());
         return 2;
@@ -131,6 +184,11 @@ int main(int argc, char* argv[]) {
             .arg(orte.size())
             .arg(killMin)
             .arg(killMax));
+    say(QStringLiteral("Server: %1 (%2 Knoten); %3; Server-Kills: %4")
+            .arg(target.hostList())
+            .arg(nodes)
+            .arg(settings)
+            .arg(serverKills));
 
     // --nur-pruefen: only the checks, on the protocols of an earlier run.
     const bool checkOnly = args.has(QStringLiteral("nur-pruefen"));
@@ -142,7 +200,7 @@ int main(int argc, char* argv[]) {
     auto launch = [&](int w) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList a = target.toArgs();
+        QStringList a = target.toArgs(w % nodes);
         a << QStringLiteral("--nr") << QString::number(w) << QStringLiteral("--generation")
           << QString::number(generation[size_t(w)]) << QStringLiteral("--seed")
           << QString::number(random.generate()) << QStringLiteral("--bis") << QString::number(end)
@@ -159,36 +217,100 @@ int main(int argc, char* argv[]) {
         for (int w = 0; w < workstations; ++w)
             launch(w);
 
+    // The moments of the server kills: one in each of N equal slots of the first four fifths.
+    std::vector<qint64> serverKillAt;
+    for (int i = 0; i < serverKills; ++i) {
+        const qint64 slot = qint64(seconds) * 800 / serverKills;
+        serverKillAt.push_back(start + i * slot + slot / 4 +
+                               random.bounded(qint64(1), std::max<qint64>(2, slot / 2)));
+    }
     int kills = 0;
     int restartsFailed = 0;
-    while (!checkOnly) {
-        const qint64 wait = killMin + random.bounded(killMax - killMin);
-        if (QDateTime::currentMSecsSinceEpoch() + wait >= end - 200)
-            break;
-        QThread::msleep(quint64(wait));
-        const int w = random.bounded(workstations);
-        QProcess* p = procs[size_t(w)].get();
-        if (p->state() == QProcess::Running) {
-            ::kill(pid_t(p->processId()), SIGKILL);
-            p->waitForFinished(10000);
-            ++kills;
+    int serverKillsDone = 0;
+    int serverRestartsFailed = 0;
+    std::unique_ptr<QProcess> serverRestart;
+    qint64 restartAt = -1;
+    int downNode = 0;
+    auto startServerAgain = [&] {
+        serverRestart = std::make_unique<QProcess>();
+        serverRestart->setProcessChannelMode(QProcess::ForwardedChannels);
+        serverRestart->start(QStringLiteral("bash"),
+                             {serverScript, QStringLiteral("restart"), QString::number(downNode)});
+        restartAt = -1;
+    };
+    auto serverBack = [&](int waitMs) {
+        if (!serverRestart || !serverRestart->waitForFinished(waitMs))
+            return false;
+        if (serverRestart->exitStatus() != QProcess::NormalExit || serverRestart->exitCode() != 0) {
+            ++serverRestartsFailed;
+            say(QStringLiteral("Neustart des Servers (Knoten %1) misslungen").arg(downNode));
         }
-        ++generation[size_t(w)];
-        launch(w);
-        if (procs[size_t(w)]->state() != QProcess::Running)
-            ++restartsFailed;
+        serverRestart.reset();
+        return true;
+    };
+    qint64 nextKill = start + killMin + random.bounded(killMax - killMin);
+    while (!checkOnly) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now >= end - 200)
+            break;
+        if (serverRestart)
+            serverBack(1);
+        if (restartAt >= 0 && now >= restartAt)
+            startServerAgain();
+        if (serverKillsDone < serverKills && !serverRestart && restartAt < 0 &&
+            now >= serverKillAt[size_t(serverKillsDone)]) {
+            downNode = serverKillsDone % nodes + 1;
+            if (QProcess::execute(QStringLiteral("bash"),
+                                  {serverScript, QStringLiteral("kill"), QString::number(downNode)}) == 0) {
+                ++serverKillsDone;
+                restartAt = now + random.bounded(serverPauseMax);
+            } else {
+                ++serverRestartsFailed;
+                serverKillAt.resize(size_t(serverKillsDone)); // no further kills
+            }
+        }
+        if (now >= nextKill) {
+            const int w = random.bounded(workstations);
+            QProcess* p = procs[size_t(w)].get();
+            if (p->state() == QProcess::Running) {
+                ::kill(pid_t(p->processId()), SIGKILL);
+                p->waitForFinished(10000);
+                ++kills;
+            }
+            ++generation[size_t(w)];
+            launch(w);
+            if (procs[size_t(w)]->state() != QProcess::Running)
+                ++restartsFailed;
+            nextKill = QDateTime::currentMSecsSinceEpoch() + killMin + random.bounded(killMax - killMin);
+        }
+        QThread::msleep(10);
     }
+    // the server must be back before the workstations can finish and the checks can run
+    if (restartAt >= 0)
+        startServerAgain();
+    if (serverRestart && !serverBack(300000)) {
+        ++serverRestartsFailed;
+        say(QStringLiteral("Der Server ist nach 5 Minuten nicht wieder da"));
+    }
+    // a workstation still running two minutes after the end hangs: one deadline for all of them
+    const qint64 deadline = std::max(end, QDateTime::currentMSecsSinceEpoch()) + 120000;
+    int hung = 0;
     for (auto& p : procs) {
         if (p &&
-            !p->waitForFinished(std::max<qint64>(0, end - QDateTime::currentMSecsSinceEpoch()) + 120000)) {
+            !p->waitForFinished(int(std::max<qint64>(0, deadline - QDateTime::currentMSecsSinceEpoch())))) {
             ::kill(pid_t(p->processId()), SIGKILL);
             p->waitForFinished(10000);
+            ++hung;
         }
     }
+    if (hung > 0)
+        say(QStringLiteral("Arbeitsplätze, die zwei Minuten nach dem Ende noch liefen (abgeschossen): %1")
+                .arg(hung));
     const double elapsed = std::max(0.001, (QDateTime::currentMSecsSinceEpoch() - start) / 1000.0);
 
     // What the workstations reported.
     QHash<QString, Outcome> outcome;
+    qint64 connectionsLost = 0, reconnectMsMax = 0;
     const QStringList logs = QDir(logDir).entryList({QStringLiteral("ws*.log")}, QDir::Files);
     for (const QString& log : logs) {
         QFile f(logDir + QLatin1Char('/') + log);
@@ -198,6 +320,13 @@ int main(int argc, char* argv[]) {
             const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(' '));
             if (parts.size() < 3)
                 continue; // a line cut by the kill
+            if (parts.at(0) == QLatin1String("CONN")) {
+                if (parts.at(2) == QLatin1String("weg"))
+                    ++connectionsLost;
+                else
+                    reconnectMsMax = std::max(reconnectMsMax, parts.value(3).toLongLong());
+                continue;
+            }
             Outcome& o = outcome[parts.at(1)];
             o.kind = parts.at(2).at(0);
             if (parts.at(0) == QLatin1String("OK")) {
@@ -207,8 +336,24 @@ int main(int argc, char* argv[]) {
                 o.state = Outcome::Failed;
             } else if (parts.at(0) == QLatin1String("REF")) {
                 o.state = Outcome::Refused;
+            } else if (parts.at(0) == QLatin1String("UNK")) {
+                o.state = Outcome::Uncertain;
             }
         }
+    }
+
+    // The checks read on a server that is surely up; on a cluster they wait until the node has
+    // applied everything the others committed.
+    try {
+        lager.close();
+        lager = openAny(target);
+        if (target.backendName == QLatin1String("galera")) {
+            db::Query q(lager, kStep);
+            q.exec(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+        }
+    } catch (const db::DbError& e) {
+        say(QStringLiteral("Keine Verbindung für die Prüfung: ") + e.message());
+        return 2;
     }
 
     // What the database holds: journal rows and serial rows per marker.
@@ -234,6 +379,7 @@ int main(int argc, char* argv[]) {
 
     qint64 booked = 0, failed = 0, refused = 0, inFlight = 0, retries = 0;
     qint64 lost = 0, duplicates = 0, leftTraces = 0, unknown = 0;
+    qint64 uncertain = 0, uncertainBooked = 0;
     QStringList examples;
     for (auto it = outcome.begin(); it != outcome.end(); ++it) {
         const QString& m = it.key();
@@ -259,8 +405,14 @@ int main(int argc, char* argv[]) {
                 examples << QStringLiteral("Spur einer nicht gebuchten Buchung: ") + m;
             }
             break;
+        case Outcome::Uncertain:
+            ++uncertain;
+            if (rows == 1)
+                ++uncertainBooked;
+            [[fallthrough]];
         case Outcome::Started:
-            ++inFlight; // killed in the middle: committed or not, but at most once
+            if (o.state == Outcome::Started)
+                ++inFlight; // killed in the middle: committed or not, but at most once
             if (rows > 1) {
                 ++duplicates;
                 examples << QStringLiteral("doppelt: ") + m;
@@ -299,6 +451,16 @@ int main(int argc, char* argv[]) {
             .arg(kills)
             .arg(restartsFailed)
             .arg(inFlight));
+    if (serverKills > 0 || connectionsLost > 0)
+        say(QStringLiteral("Server-Kills: %1 (Neustart misslungen: %2); Verbindungsabbrüche an den "
+                           "Arbeitsplätzen: %3, längste Wartezeit bis zur neuen Verbindung: %4 s; "
+                           "ungewisse Buchungen (Verbindung beim Buchen verloren): %5, davon gebucht: %6")
+                .arg(serverKillsDone)
+                .arg(serverRestartsFailed)
+                .arg(connectionsLost)
+                .arg(reconnectMsMax / 1000.0, 0, 'f', 1)
+                .arg(uncertain)
+                .arg(uncertainBooked));
     say(QStringLiteral("Verloren: %1; doppelt: %2; Spuren abgewiesener/fehlgeschlagener Buchungen: %3; "
                        "unbekannte Marken: %4")
             .arg(lost)
@@ -310,7 +472,7 @@ int main(int argc, char* argv[]) {
         say(QStringLiteral("  ") + e);
     if (!report.isConsistent())
         say(analysis::reportText(report));
-    say(QStringLiteral("SOAK;%1;%2;%3;%4;%5;%6;%7;%8;%9;%10;%11;%12;%13")
+    say(QStringLiteral("SOAK;%1;%2;%3;%4;%5;%6;%7;%8;%9;%10;%11;%12;%13;%14;%15;%16;%17")
             .arg(target.backendName)
             .arg(elapsed, 0, 'f', 1)
             .arg(booked)
@@ -323,8 +485,12 @@ int main(int argc, char* argv[]) {
             .arg(duplicates)
             .arg(leftTraces)
             .arg(unknown)
-            .arg(report.total()));
+            .arg(report.total())
+            .arg(serverKillsDone)
+            .arg(connectionsLost)
+            .arg(uncertain)
+            .arg(uncertainBooked));
     const bool ok = lost == 0 && duplicates == 0 && leftTraces == 0 && unknown == 0 &&
-                    report.isConsistent() && restartsFailed == 0;
+                    report.isConsistent() && restartsFailed == 0 && serverRestartsFailed == 0;
     return ok ? 0 : 1;
 }

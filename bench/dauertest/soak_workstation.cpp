@@ -8,8 +8,15 @@
 //   OK <marker> <E|A|U> <retries> after the booking has committed
 //   FAIL <marker> <E|A|U>         the booking failed and was rolled back (the user sees the error)
 //   REF <marker> <E|A|U>          refused by a check or stopped; nothing written
-// The supervisor checks afterwards that every OK is in the journals exactly once and that no
-// FAIL or REF left a trace.
+//   UNK <marker> <E|A|U>          the connection broke during the booking: committed or not
+//   CONN <nr>.<generation> weg    the connection to the database server is gone
+//   CONN <nr>.<generation> da <ms> connected again after <ms> milliseconds
+// The supervisor checks afterwards that every OK is in the journals exactly once, that no
+// FAIL or REF left a trace and that no UNK is there twice.
+//
+// A workstation whose server is gone (killed by the supervisor) opens its session again, on the
+// first server of --host that answers (a list "host:port,..." on a cluster, its own node first),
+// and goes on booking. Before the first session it waits for a server in the same way.
 //
 //   soak_workstation --backend B --host H --port P --datenbank D --benutzer U --privat FILE
 //                    --nr W --generation G --seed S --bis EPOCH_MS --protokoll FILE
@@ -25,10 +32,15 @@
 #include "movements/transfer.h"
 #include "serials/serialbooking.h"
 
+#include "db/query.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,6 +71,36 @@ private:
     int m_fd = -1;
 };
 
+// A session on the first server of the target that answers, starting with server `first`;
+// tries until `bis` (nullptr then).
+std::unique_ptr<app::Session> openSession(const soak::Target& target, int first, int nr, qint64 bis,
+                                          QString* lastError) {
+    for (;;) {
+        for (int i = 0; i < target.hosts.size(); ++i) {
+            try {
+                return app::Session::open(target.lagerOn(first + i), target.privat,
+                                          QStringLiteral("ws%1_").arg(nr));
+            } catch (const db::DbError& e) {
+                *lastError = e.message();
+            }
+        }
+        if (QDateTime::currentMSecsSinceEpoch() >= bis)
+            return nullptr;
+        QThread::msleep(200);
+    }
+}
+
+// Whether the session's warehouse connection still answers.
+bool answers(const app::Session& session) {
+    try {
+        db::Query q(session.lager(), QStringLiteral("Dauertest"));
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM ALSYSTEM"));
+        return q.next();
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -80,16 +122,26 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
+    // while the server is down every statement and every connection attempt would be logged;
+    // a failed booking prints its own detail below
+    QLoggingCategory::setFilterRules(QStringLiteral("tolvex.db.warning=false"));
     db::prepareEmbeddedFirebird();
+    QString lastError;
     std::unique_ptr<app::Session> session;
-    try {
-        session = app::Session::open(target.lager, target.privat, QStringLiteral("ws%1_").arg(nr));
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "soak_workstation: %s\n", qPrintable(e.message()));
+    auto connect = [&]() -> bool {
+        session.reset();
+        session = openSession(target, 0, nr, bis, &lastError);
+        if (!session)
+            return false;
+        session->rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("N"));
+        session->rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("J"));
+        return true;
+    };
+    if (!connect()) {
+        std::fprintf(stderr, "soak_workstation: %s\n", qPrintable(lastError));
         return 1;
     }
-    session->rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("N"));
-    session->rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("J"));
+    const QString conn = QStringLiteral("CONN %1.%2 ").arg(nr).arg(generation);
 
     int attemptsSeen = 0;
     FlowOptions flow;
@@ -118,6 +170,7 @@ int main(int argc, char* argv[]) {
         const QChar kind = dice < 40 ? QLatin1Char('E') : dice < 75 ? QLatin1Char('A') : QLatin1Char('U');
         Result r;
         attemptsSeen = 0;
+        bool started = false; // the T line is written
         try {
             if (kind == QLatin1Char('E')) {
                 ReceiptInput in;
@@ -129,6 +182,7 @@ int main(int argc, char* argv[]) {
                 if (serial)
                     in.serien.append({QStringLiteral("SN") + marker, menge, QString()});
                 protocol.line(QStringLiteral("T %1 E").arg(marker));
+                started = true;
                 r = bookReceipt(*session, asker, in, flow);
             } else if (kind == QLatin1Char('A')) {
                 const SourceList list = issueLocations(session->lager(), art);
@@ -148,6 +202,7 @@ int main(int argc, char* argv[]) {
                                                               .replace(QLatin1Char('.'), QLatin1Char(','))});
                 }
                 protocol.line(QStringLiteral("T %1 A").arg(marker));
+                started = true;
                 r = bookIssue(*session, asker, in, flow);
             } else {
                 const SourceList list = transferSourceLocations(session->lager(), art);
@@ -163,6 +218,7 @@ int main(int argc, char* argv[]) {
                 in.nummer = marker;
                 in.bemerkungen = remarks;
                 protocol.line(QStringLiteral("T %1 U").arg(marker));
+                started = true;
                 r = bookTransfer(*session, asker, in, flow);
             }
         } catch (const std::exception& e) {
@@ -175,6 +231,19 @@ int main(int argc, char* argv[]) {
                 QStringLiteral("OK %1 %2 %3").arg(marker, QString(kind)).arg(std::max(0, attemptsSeen - 1)));
             break;
         case Status::Failed:
+            if (!answers(*session)) {
+                // the server went away during the booking: whether the commit got through is
+                // not known here; the message the user saw says the connection is lost
+                if (started)
+                    protocol.line(QStringLiteral("UNK %1 %2").arg(marker, QString(kind)));
+                protocol.line(conn + QStringLiteral("weg"));
+                QElapsedTimer down;
+                down.start();
+                if (!connect())
+                    return 0; // the time is over before a server answered
+                protocol.line(conn + QStringLiteral("da %1").arg(down.elapsed()));
+                break;
+            }
             protocol.line(QStringLiteral("FAIL %1 %2").arg(marker, QString(kind)));
             std::fprintf(stderr, "%s: %s\n", qPrintable(marker), qPrintable(r.detail));
             break;
