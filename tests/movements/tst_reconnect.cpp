@@ -114,18 +114,26 @@ private slots:
         QCOMPARE(stock(), 11.0);
     }
 
-    // Lost while idle, then two bookings: the first books, or (when a read before its transaction
-    // hit the lost connection) fails with the message and writes nothing; the second books.
+    // Lost while idle, then two bookings: the first books, or fails with the message when a read
+    // before its transaction hits the lost connection (the reads before the transaction throw,
+    // as every database failure outside it does; tolvex-cli shows it and exits 1); the second
+    // books.
     void bookingsAfterLoss() {
         endWorkstationConnection();
-        const Result first = receipt();
-        if (!first.ok())
-            QVERIFY2(first.detail.contains(catText(msgkey::VerbindungVerloren)),
+        bool firstBooked = false;
+        try {
+            const Result first = receipt();
+            QVERIFY2(first.ok() || first.detail.contains(catText(msgkey::VerbindungVerloren)),
                      qPrintable(test::why(first)));
+            firstBooked = first.ok();
+        } catch (const db::DbError& e) {
+            QVERIFY2(e.isConnectionLost(), qPrintable(e.detail()));
+            QVERIFY2(e.message().contains(catText(msgkey::VerbindungVerloren)), qPrintable(e.message()));
+        }
         const Result second = receipt();
         QVERIFY2(second.ok(), qPrintable(test::why(second)));
-        QCOMPARE(receipts(), first.ok() ? 2 : 1);
-        QCOMPARE(stock(), first.ok() ? 14.0 : 12.0);
+        QCOMPARE(receipts(), firstBooked ? 2 : 1);
+        QCOMPARE(stock(), firstBooked ? 14.0 : 12.0);
     }
 
     // Lost in the middle of a booking: it fails with the booking's message and the lost
