@@ -103,6 +103,36 @@ private Q_SLOTS:
         }
     }
 
+    // Several MySQL servers on line 2: a server that does not answer is passed over, for every
+    // connection of the program; a bad port anywhere in the list is refused as before.
+    void startsOnFirstAnsweringHost() {
+        test::TestInstallation inst(false, test::backendUnderTest(), /*productionNames=*/true);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        if (inst.backend() != db::Backend::MySql)
+            QSKIP("the host list is line 2 of the MYSQL mode");
+        QStringList lines = inst.tollginiLines();
+        const QString live = lines[1];
+        lines[1] = QStringLiteral("127.0.0.1:1 , ,") + live; // nothing listens on port 1
+        std::unique_ptr<app::Session> s;
+        try {
+            s = startWith(inst, lines);
+        } catch (const app::StartError& e) {
+            QFAIL(qPrintable(e.messageKey + QLatin1Char(' ') + e.detail));
+        }
+        QCOMPARE(s->lager().server(), (db::Endpoint{live, inst.lager().port}));
+        QCOMPARE(s->kundeMain().server(), (db::Endpoint{live, inst.lager().port}));
+        QVERIFY(s->settings().columns().contains(QStringLiteral("WENUMMER")));
+
+        lines[1] = live + QStringLiteral(", 127.0.0.1:abc");
+        try {
+            startWith(inst, lines);
+            QFAIL("start-up with a bad port did not fail");
+        } catch (const app::StartError& e) {
+            QCOMPARE(e.messageKey, QStringLiteral("start.keine_verbindung"));
+            QVERIFY2(e.detail.contains(QStringLiteral("Ungültige Portnummer")), qPrintable(e.detail));
+        }
+    }
+
     // The customer lookup of a booking on a customer connection that the server dropped: a
     // failure that says so, with its cause, never "Kundennummer ungültig".
     void customerLookupWithoutConnection() {

@@ -201,6 +201,94 @@ private Q_SLOTS:
         QCOMPARE(app::connectionTarget(withLine, f, Target::Lager).password, QStringLiteral("ausderdatei"));
         qunsetenv("ISC_PASSWORD");
     }
+
+    // Line 2 in mode MYSQL: one host or several, each with line 5's port or its own. `servers` is
+    // what the connection tries in order ("host:port", comma-separated); a port of -1 is refused
+    // by the connection ("Ungültige Portnummer").
+    void hostList_data() {
+        QTest::addColumn<QString>("line2");
+        QTest::addColumn<QString>("line5");
+        QTest::addColumn<QString>("servers");
+        QTest::addColumn<bool>("several"); // ConnectionParams::hosts filled
+        QTest::newRow("one host") << "dbhost"
+                                  << "3307"
+                                  << "dbhost:3307" << false;
+        QTest::newRow("one host, own port") << "dbhost:3310"
+                                            << "3307"
+                                            << "dbhost:3310" << false;
+        QTest::newRow("one host, no line 5") << "dbhost"
+                                             << ""
+                                             << "dbhost:-1" << false;
+        QTest::newRow("several") << "n1,n2,n3"
+                                 << "3306"
+                                 << "n1:3306,n2:3306,n3:3306" << true;
+        QTest::newRow("blanks around entries") << "n1 ,  n2,\tn3 "
+                                               << "3306"
+                                               << "n1:3306,n2:3306,n3:3306" << true;
+        QTest::newRow("empty entries skipped") << ",n1,, ,n2,"
+                                               << "3306"
+                                               << "n1:3306,n2:3306" << true;
+        QTest::newRow("empty entries around one") << " , n1 ,"
+                                                  << "3306"
+                                                  << "n1:3306" << false;
+        QTest::newRow("own ports beside line 5") << "10.0.0.1:4001, 10.0.0.2, 10.0.0.3 : 4003"
+                                                 << "3306"
+                                                 << "10.0.0.1:4001,10.0.0.2:3306,10.0.0.3:4003" << true;
+        QTest::newRow("own ports without line 5") << "n1:4001,n2:4002"
+                                                  << ""
+                                                  << "n1:4001,n2:4002" << true;
+        QTest::newRow("bad port in one entry") << "n1:abc,n2"
+                                               << "3306"
+                                               << "n1:-1,n2:3306" << true;
+        QTest::newRow("port out of range") << "n1:70000"
+                                           << "3306"
+                                           << "n1:-1" << false;
+        QTest::newRow("port 0") << "n1:0,n2"
+                                << "3306"
+                                << "n1:-1,n2:3306" << true;
+        QTest::newRow("empty port") << "n1:"
+                                    << "3306"
+                                    << "n1:-1" << false;
+        QTest::newRow("IPv6 bare") << "::1, fe80::2"
+                                   << "3306"
+                                   << "::1:3306,fe80::2:3306" << true;
+        QTest::newRow("IPv6 in brackets") << "[::1]:4001,[fe80::2]"
+                                          << "3306"
+                                          << "::1:4001,fe80::2:3306" << true;
+        QTest::newRow("IPv6 bracket junk") << "[::1]x"
+                                           << "3306"
+                                           << "::1:-1" << false;
+    }
+    void hostList() {
+        QFETCH(QString, line2);
+        QFETCH(QString, line5);
+        QFETCH(QString, servers);
+        QFETCH(bool, several);
+        const app::Folders f{QStringLiteral("/prog"), QStringLiteral("/gem/Tolvex/")};
+        const QByteArray file = QStringLiteral("MYSQL\n%1\nlager\ngeheim\n%2\n").arg(line2, line5).toLatin1();
+        const db::ConnectionParams p = app::connectionTarget(app::parseStartConfig(file), f, Target::Lager);
+        QStringList got;
+        for (const db::Endpoint& e : p.endpoints())
+            got << QStringLiteral("%1:%2").arg(e.host).arg(e.port);
+        QCOMPARE(got.join(QLatin1Char(',')), servers);
+        QCOMPARE(!p.hosts.isEmpty(), several);
+        // host/port are the first server, as every single-server user of the parameters expects
+        QCOMPARE(p.host, p.endpoints().first().host);
+        QCOMPARE(p.port, p.endpoints().first().port);
+        QCOMPARE(db::connectTimeoutSeconds(p), several ? 3 : 10);
+    }
+
+    // A list that names no host is an empty line 2, as before: the connection's own default.
+    void emptyHostList() {
+        const app::Folders f{QStringLiteral("/prog"), QStringLiteral("/gem/Tolvex/")};
+        for (const QByteArray& line2 : {QByteArray(""), QByteArray(" , ,")}) {
+            const db::ConnectionParams p = app::connectionTarget(
+                app::parseStartConfig("MYSQL\n" + line2 + "\nu\npw\n3306\n"), f, Target::Lager);
+            QCOMPARE(p.host, QString());
+            QCOMPARE(p.port, 3306);
+            QVERIFY(p.hosts.isEmpty());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStartConfig)

@@ -21,7 +21,18 @@ QString makeBaseArticleQuery() {
            QStringLiteral(" FROM Stammdaten");
 }
 
+namespace {
+
+// The database layer's failures carry the catalogue's words for a lost connection.
+void setDatabaseFailureTexts() {
+    db::setFailureTexts(
+        {settings::message(msgkey::VerbindungVerloren), settings::message(msgkey::AusgangUnbekannt)});
+}
+
+} // namespace
+
 std::unique_ptr<Session> Session::start(const StartOptions& options) {
+    setDatabaseFailureTexts();
     const ConfigResult read = readStartConfig(options.folders);
     if (!read.config)
         throw StartError{read.errorKey, {}};
@@ -61,6 +72,7 @@ std::unique_ptr<Session> Session::start(const StartOptions& options) {
 
 std::unique_ptr<Session> Session::open(const db::ConnectionParams& lager, const db::ConnectionParams& privat,
                                        const QString& connectionPrefix) {
+    setDatabaseFailureTexts();
     std::unique_ptr<Session> s(new Session);
     s->m_config.lines[0] = lager.backend == db::Backend::MySql ? QStringLiteral("MYSQL")
                            : lager.host.isEmpty()              ? QStringLiteral("LOKAL/U")

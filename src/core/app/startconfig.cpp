@@ -144,12 +144,19 @@ db::ConnectionParams connectionTarget(const StartConfig& config, const Folders& 
     }
     if (mode == Mode::MySql) {
         p.backend = db::Backend::MySql;
-        p.host = config.line(2);
         p.database = target == Target::KundeMain ? QStringLiteral("Tolvexkd") : QStringLiteral("Tolvexlg");
         p.user = config.line(3);
         p.password = config.line(4);
         bool ok = false;
         p.port = portOf(config.line(5), &ok);
+        // Line 2 may name several servers ("host1, host2:3307"): the first that answers is used.
+        const QList<db::Endpoint> hosts = db::parseHostList(config.line(2), p.port);
+        if (!hosts.isEmpty()) {
+            p.host = hosts.first().host;
+            p.port = hosts.first().port;
+        }
+        if (hosts.size() > 1)
+            p.hosts = hosts;
         return p;
     }
     // Firebird server: host = line 1 as written, database = line 2 (the customer database

@@ -46,8 +46,10 @@ StartConfig parseStartConfig(const QByteArray& contents);
 enum class Target { Lager, Privat, KundeMain, KundePrivat, KundeLager };
 
 // Connection parameters of one connection in the configured mode. A port that is not a number
-// from 1 to 65535 (MySQL line 5, or "host/port" of the Firebird server) yields -1, which the
-// connection refuses as an invalid port.
+// from 1 to 65535 (MySQL line 5, "host:port" on MySQL line 2, or "host/port" of the Firebird
+// server) yields -1, which the connection refuses as an invalid port. MySQL line 2 is a host list
+// (db::parseHostList, line 5's port for entries without their own): host/port are its first
+// entry, and with several entries ConnectionParams::hosts holds them all.
 db::ConnectionParams connectionTarget(const StartConfig& config, const Folders& folders, Target target);
 
 // Database file names of the local databases.

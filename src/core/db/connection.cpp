@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include "firebird/fbdriver.h"
@@ -35,27 +37,32 @@ QString firebirdTarget(const ConnectionParams& p) {
 QSqlDatabase addDatabase(const ConnectionParams& p, const QString& name) {
     if (p.backend == Backend::MySql) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setHostName(p.host);
-        if (p.port > 0)
-            db.setPort(p.port);
         db.setDatabaseName(p.database);
         db.setUserName(p.user);
         db.setPassword(p.password);
-        db.setConnectOptions(QStringLiteral("CLIENT_FOUND_ROWS=1;MYSQL_OPT_CONNECT_TIMEOUT=10"));
+        db.setConnectOptions(
+            QStringLiteral("CLIENT_FOUND_ROWS=1;MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(connectTimeoutSeconds(p)));
         return db;
     }
     prepareEmbeddedFirebird();
     QSqlDatabase db = QSqlDatabase::addDatabase(firebird::driverName(), name);
-    if (p.backend == Backend::FirebirdServer) {
-        db.setHostName(p.host);
-        if (p.port > 0)
-            db.setPort(p.port);
-    }
     db.setDatabaseName(p.database);
     db.setUserName(p.user.isEmpty() ? QStringLiteral("SYSDBA") : p.user);
     db.setPassword(p.password);
     db.setConnectOptions(QStringLiteral("LockTimeout=%1").arg(lockTimeoutSeconds()));
     return db;
+}
+
+// The handle pointed at one server (the embedded engine has none).
+void pointAt(QSqlDatabase& db, const ConnectionParams& p, const Endpoint& server) {
+    if (p.backend == Backend::FirebirdEmbedded)
+        return;
+    db.setHostName(server.host);
+    db.setPort(server.port > 0 ? server.port : -1);
+}
+
+QString describeServer(const Endpoint& s) {
+    return s.port > 0 ? s.host + QLatin1Char(':') + QString::number(s.port) : s.host;
 }
 
 void runSessionSetup(QSqlDatabase& db, const ConnectionParams& p) {
@@ -77,7 +84,111 @@ void runSessionSetup(QSqlDatabase& db, const ConnectionParams& p) {
     }
 }
 
+// A Galera node that is not part of the cluster's primary component (or still catching up)
+// accepts connections but refuses statements; with a list of servers it counts as not answering.
+// A server without Galera has wsrep_on OFF or no such variable.
+bool readyForStatements(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'")))
+        return false;
+    if (!q.next() || q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0)
+        return true;
+    if (!q.exec(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'")) || !q.next())
+        return false;
+    return q.value(1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+}
+
+// Opens the handle to the first server of the list that answers and returns it. Throws DbError
+// (kind ConnectionLost) when none does, with each server's failure, or the one failure of a
+// single server as it stands.
+Endpoint connectFirst(QSqlDatabase& db, const ConnectionParams& p) {
+    const QList<Endpoint> servers = p.endpoints();
+    const bool several = servers.size() > 1;
+    QStringList failures;
+    QString code;
+    for (const Endpoint& server : servers) {
+        pointAt(db, p, server);
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            // the target and the user, never the password
+            ConnectionParams tried = p;
+            tried.host = server.host;
+            tried.port = server.port;
+            tried.hosts.clear();
+            qCWarning(lcDb).noquote().nospace()
+                << "connect failed: " << tried.describe() << "; user \"" << db.userName() << "\"; driver \""
+                << e.text().trimmed() << "\"; native code \"" << e.nativeErrorCode() << '"';
+            failures << (several ? describeServer(server) + QStringLiteral(": ") + e.text() : e.text());
+            if (code.isEmpty())
+                code = e.nativeErrorCode();
+            continue;
+        }
+        try {
+            runSessionSetup(db, p);
+        } catch (const DbError& e) {
+            db.close();
+            if (!several || !e.isConnectionLost())
+                throw;
+            failures << describeServer(server) + QStringLiteral(": ") + e.databaseText();
+            continue;
+        }
+        if (several && p.backend == Backend::MySql && !readyForStatements(db)) {
+            db.close();
+            qCWarning(lcDb).noquote()
+                << "server not ready for statements, next one tried:" << describeServer(server);
+            failures << describeServer(server) +
+                            QStringLiteral(
+                                ": Der Server ist nicht bereit (Galera-Knoten außerhalb des Clusters)");
+            continue;
+        }
+        return server;
+    }
+    throw DbError(kConnectStep, failures.join(QLatin1Char('\r')), ErrorKind::ConnectionLost, code);
+}
+
 } // namespace
+
+QList<Endpoint> parseHostList(const QString& text, int defaultPort) {
+    QList<Endpoint> list;
+    for (const QString& raw : text.split(QLatin1Char(','))) {
+        const QString entry = raw.trimmed();
+        if (entry.isEmpty())
+            continue;
+        Endpoint e{entry, defaultPort};
+        int colon = -1;
+        if (entry.startsWith(QLatin1Char('['))) {
+            const int close = entry.indexOf(QLatin1Char(']'));
+            if (close > 0) {
+                e.host = entry.mid(1, close - 1);
+                const QString rest = entry.mid(close + 1);
+                if (rest.startsWith(QLatin1Char(':')))
+                    colon = close + 1;
+                else if (!rest.isEmpty())
+                    e.port = -1; // something after the address that is no port
+            }
+        } else if (entry.count(QLatin1Char(':')) == 1) {
+            colon = entry.indexOf(QLatin1Char(':'));
+            e.host = entry.left(colon).trimmed();
+        }
+        if (colon >= 0) {
+            bool ok = false;
+            const int port = entry.mid(colon + 1).trimmed().toInt(&ok);
+            e.port = ok && port >= 1 && port <= 65535 ? port : -1;
+        }
+        list << e;
+    }
+    return list;
+}
+
+QList<Endpoint> ConnectionParams::endpoints() const {
+    if (!hosts.isEmpty())
+        return hosts;
+    return {Endpoint{host, port}};
+}
+
+int connectTimeoutSeconds(const ConnectionParams& params) {
+    return params.hosts.size() > 1 ? 3 : 10;
+}
 
 Dialect dialectOf(Backend backend) {
     return backend == Backend::MySql ? Dialect::MySql : Dialect::Firebird;
@@ -95,20 +206,31 @@ QString ConnectionParams::describe() const {
         return QStringLiteral("Firebird (lokal) ") + database;
     case Backend::FirebirdServer:
         return QStringLiteral("Firebird-Server ") + firebirdTarget(*this);
-    case Backend::MySql:
-        return QStringLiteral("MySQL %1:%2/%3").arg(host).arg(port).arg(database);
+    case Backend::MySql: {
+        if (hosts.size() <= 1)
+            return QStringLiteral("MySQL %1:%2/%3").arg(host).arg(port).arg(database);
+        QStringList list;
+        for (const Endpoint& e : hosts)
+            list << QStringLiteral("%1:%2").arg(e.host).arg(e.port);
+        return QStringLiteral("MySQL %1/%2").arg(list.join(QLatin1Char(',')), database);
+    }
     }
     return {};
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_name(std::exchange(other.m_name, QString())), m_params(std::move(other.m_params)) {}
+    : m_name(std::exchange(other.m_name, QString())), m_params(std::move(other.m_params)),
+      m_server(std::move(other.m_server)), m_lost(std::exchange(other.m_lost, false)),
+      m_transactions(std::exchange(other.m_transactions, 0)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         close();
         m_name = std::exchange(other.m_name, QString());
         m_params = std::move(other.m_params);
+        m_server = std::move(other.m_server);
+        m_lost = std::exchange(other.m_lost, false);
+        m_transactions = std::exchange(other.m_transactions, 0);
     }
     return *this;
 }
@@ -120,25 +242,15 @@ Connection::~Connection() {
 Connection Connection::open(const ConnectionParams& params, const QString& connectionName) {
     if (params.backend == Backend::FirebirdEmbedded && !QFileInfo::exists(params.database))
         throw DbError(kConnectStep, QStringLiteral("Datenbankdatei nicht gefunden: ") + params.database);
-    if (params.port < 0)
+    const QList<Endpoint> servers = params.endpoints();
+    if (std::any_of(servers.begin(), servers.end(), [](const Endpoint& e) { return e.port < 0; }))
         throw DbError(kConnectStep, QStringLiteral("Ungültige Portnummer"));
+    Endpoint server;
     {
         QSqlDatabase db = addDatabase(params, connectionName);
-        if (!db.open()) {
-            const QSqlError e = db.lastError();
-            const QString user = db.userName();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
-            // the target and the user, never the password
-            qCWarning(lcDb).noquote().nospace()
-                << "connect failed: " << params.describe() << "; user \"" << user << "\"; driver \""
-                << e.text().trimmed() << "\"; native code \"" << e.nativeErrorCode() << '"';
-            throw DbError(kConnectStep, e.text(), ErrorKind::ConnectionLost, e.nativeErrorCode());
-        }
         try {
-            runSessionSetup(db, params);
+            server = connectFirst(db, params);
         } catch (...) {
-            db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
             throw;
@@ -147,7 +259,16 @@ Connection Connection::open(const ConnectionParams& params, const QString& conne
     Connection c;
     c.m_name = connectionName;
     c.m_params = params;
+    c.m_server = server;
     return c;
+}
+
+void Connection::reconnect() const {
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.close();
+    m_server = connectFirst(db, m_params);
+    m_lost = false;
+    qCInfo(lcDb).noquote() << "connected again:" << m_name << "to" << describeServer(m_server);
 }
 
 bool Connection::isOpen() const {
@@ -155,6 +276,13 @@ bool Connection::isOpen() const {
 }
 
 QSqlDatabase Connection::database() const {
+    if (m_lost && m_transactions == 0 && !m_name.isEmpty()) {
+        try {
+            reconnect();
+        } catch (const DbError& e) {
+            logHandled(e, "connecting again failed; the statement fails as a lost connection");
+        }
+    }
     return QSqlDatabase::database(m_name, false);
 }
 

@@ -38,6 +38,11 @@ QString DbError::cause() const {
 
 namespace {
 
+FailureTexts& texts() {
+    static FailureTexts t;
+    return t;
+}
+
 bool hasCode(const QStringList& codes, std::initializer_list<const char*> wanted) {
     for (const char* w : wanted)
         if (codes.contains(QLatin1String(w)))
@@ -46,6 +51,20 @@ bool hasCode(const QStringList& codes, std::initializer_list<const char*> wanted
 }
 
 } // namespace
+
+void setFailureTexts(FailureTexts t) {
+    texts() = std::move(t);
+}
+
+const FailureTexts& failureTexts() {
+    return texts();
+}
+
+QString failureText(ErrorKind kind, const QString& databaseText) {
+    if (kind != ErrorKind::ConnectionLost || texts().connectionLost.isEmpty())
+        return databaseText;
+    return texts().connectionLost + QLatin1Char('\r') + databaseText;
+}
 
 ErrorKind classify(const QSqlError& error, Dialect dialect) {
     if (error.type() == QSqlError::NoError)
@@ -58,7 +77,11 @@ ErrorKind classify(const QSqlError& error, Dialect dialect) {
             return ErrorKind::Deadlock;
         if (hasCode(codes, {"1205"}))
             return ErrorKind::LockTimeout;
-        if (hasCode(codes, {"2006", "2013", "2002", "2003", "2055"}))
+        // Client: server gone, lost during a statement, cannot connect; server: the connection was
+        // killed, the server shuts down. A Galera node that left the cluster (or has not caught up)
+        // refuses statements with 1047 and its commit with 1180: the workstation goes to the next
+        // node, and a commit refused so is of unknown outcome like a commit whose connection broke.
+        if (hasCode(codes, {"2006", "2013", "2002", "2003", "2055", "1927", "1053", "1047", "1180"}))
             return ErrorKind::ConnectionLost;
         if (error.type() == QSqlError::ConnectionError)
             return ErrorKind::ConnectionLost;

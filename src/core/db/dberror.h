@@ -37,6 +37,10 @@ public:
     bool isTransient() const;
     // True when the connection to the database is gone (the input was not at fault).
     bool isConnectionLost() const { return m_kind == ErrorKind::ConnectionLost; }
+    // True when the connection was lost while committing: the work may or may not be stored, and
+    // repeating it could do it twice. Never retried.
+    bool isOutcomeUnknown() const { return m_outcomeUnknown; }
+    void setOutcomeUnknown() { m_outcomeUnknown = true; }
     // Step text and database text, one per line.
     QString message() const;
     // What message() leaves out: the native code and the statement, one per line ("\r" as line
@@ -51,7 +55,20 @@ private:
     ErrorKind m_kind;
     QString m_nativeCode;
     QString m_sql;
+    bool m_outcomeUnknown = false;
 };
+
+// The catalogue's texts that the database layer puts into its failures. The application sets
+// them once (the catalogue lives above this layer); until then the failures carry the
+// database's text alone.
+struct FailureTexts {
+    QString connectionLost; // a statement or transaction step found the connection gone
+    QString outcomeUnknown; // the step text of a commit whose connection was lost
+};
+void setFailureTexts(FailureTexts texts);
+const FailureTexts& failureTexts();
+// The database's text of a failure of `kind`: a lost connection's German words in front of it.
+QString failureText(ErrorKind kind, const QString& databaseText);
 
 // Classifies an error of a driver. Firebird errors carry the status-vector codes in
 // nativeErrorCode() (decimal, blank-separated), MySQL errors the server's error number.

@@ -11,7 +11,8 @@ DbError statementFailure(const QString& step, const QString& sql, const QSqlErro
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    DbError e(step, text.trimmed(), classify(error, dialect), error.nativeErrorCode(), sql);
+    const ErrorKind kind = classify(error, dialect);
+    DbError e(step, failureText(kind, text.trimmed()), kind, error.nativeErrorCode(), sql);
     logFailure(e, error.driverText());
     if (!bound.isEmpty())
         qCDebug(lcDb).noquote() << "bound values of the failed statement:" << bound;

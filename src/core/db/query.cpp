@@ -106,50 +106,100 @@ void Query::fail(const QSqlError& error) const {
     if (error.type() == QSqlError::NoError && !m_connection->isOpen()) {
         const QSqlError closed(QStringLiteral("Keine Verbindung zur Datenbank"), {},
                                QSqlError::ConnectionError);
+        m_connection->markLost();
         throw statementFailure(m_step, m_sql, closed, m_connection->dialect());
     }
-    throw statementFailure(m_step, m_sql, error, m_connection->dialect(),
-                           m_secret ? QVariantList() : m_query.boundValues());
+    const DbError e = statementFailure(m_step, m_sql, error, m_connection->dialect(),
+                                       m_secret ? QVariantList() : m_query.boundValues());
+    if (e.isConnectionLost())
+        m_connection->markLost();
+    throw e;
 }
 
 namespace {
 
 // A failed start or end of a transaction: there is no statement text.
 DbError transactionFailure(const QString& step, const QSqlError& e, Dialect dialect) {
-    DbError error(step, e.text(), classify(e, dialect), e.nativeErrorCode());
+    const ErrorKind kind = classify(e, dialect);
+    DbError error(step, failureText(kind, e.text()), kind, e.nativeErrorCode());
     logFailure(error, e.driverText());
     return error;
+}
+
+// Why a transaction did not begin. A handle that is not open (connecting again failed) has no
+// error of its own from the driver: it is a lost connection.
+QSqlError beginError(const QSqlDatabase& db) {
+    if (!db.isOpen())
+        return QSqlError(QStringLiteral("Keine Verbindung zur Datenbank"), {}, QSqlError::ConnectionError);
+    return db.lastError();
 }
 
 } // namespace
 
 Transaction::Transaction(const Connection& connection, QString step)
-    : m_db(connection.database()), m_step(std::move(step)), m_dialect(connection.dialect()) {
-    if (!m_db.transaction())
-        throw transactionFailure(m_step, m_db.lastError(), m_dialect);
+    : m_connection(&connection), m_db(connection.database()), m_step(std::move(step)),
+      m_dialect(connection.dialect()) {
+    if (!m_db.transaction()) {
+        QSqlError e = beginError(m_db);
+        bool begun = false;
+        if (classify(e, m_dialect) == ErrorKind::ConnectionLost) {
+            // Found lost at the start: nothing of this transaction has happened, so connect again
+            // (the next server of a list when this one is gone) and begin once more.
+            connection.markLost();
+            m_db = connection.database();
+            begun = m_db.transaction();
+            if (!begun)
+                e = beginError(m_db);
+        }
+        if (!begun) {
+            const DbError error = transactionFailure(m_step, e, m_dialect);
+            if (error.isConnectionLost())
+                connection.markLost();
+            throw error;
+        }
+    }
     m_active = true;
+    connection.transactionBegins();
 }
 
 Transaction::~Transaction() {
-    if (m_active)
+    if (m_active) {
         m_db.rollback();
+        end();
+    }
+}
+
+void Transaction::end() {
+    m_active = false;
+    m_connection->transactionEnds();
 }
 
 void Transaction::commit() {
     if (!m_active)
         return;
-    m_active = false;
+    end();
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();
         m_db.rollback();
-        throw transactionFailure(QStringLiteral("Fehler beim Abschließen der Transaktion"), e, m_dialect);
+        DbError error =
+            transactionFailure(QStringLiteral("Fehler beim Abschließen der Transaktion"), e, m_dialect);
+        if (error.isConnectionLost()) {
+            // The server may have stored the work before the connection broke, or not: the
+            // caller is told so, and nothing repeats it.
+            m_connection->markLost();
+            const QString step =
+                failureTexts().outcomeUnknown.isEmpty() ? error.step() : failureTexts().outcomeUnknown;
+            error = DbError(step, e.text(), ErrorKind::ConnectionLost, e.nativeErrorCode());
+            error.setOutcomeUnknown();
+        }
+        throw error;
     }
 }
 
 void Transaction::rollback() {
     if (!m_active)
         return;
-    m_active = false;
+    end();
     m_db.rollback();
 }
 

@@ -70,6 +70,11 @@ private:
 };
 
 // Explicit transaction; rolls back in the destructor unless committed.
+//
+// A connection found lost is connected again before the transaction begins, and so is one whose
+// begin fails as lost (nothing of the transaction has happened yet). A commit whose connection is
+// lost throws a DbError with isOutcomeUnknown(): the work may be stored or not, and is never
+// repeated by withRetry.
 class Transaction {
 public:
     explicit Transaction(const Connection& connection,
@@ -83,6 +88,9 @@ public:
     bool isActive() const { return m_active; }
 
 private:
+    void end();
+
+    const Connection* m_connection;
     QSqlDatabase m_db;
     QString m_step;
     Dialect m_dialect;
@@ -90,7 +98,8 @@ private:
 };
 
 // Runs `work` (which opens, uses and commits its own Transaction) and repeats it on a
-// transient failure (update conflict, lock timeout, deadlock) up to `attempts` times in all,
+// transient failure (update conflict, lock timeout, deadlock — also one at the commit, as a
+// Galera cluster reports a conflicting commit on another node) up to `attempts` times in all,
 // with a short growing pause. The last failure is rethrown. `retries` counts the repeats.
 template <class Work>
 auto withRetry(Work&& work, int attempts = 5, int* retries = nullptr) -> decltype(work());

@@ -184,6 +184,18 @@ Result postBooking(app::Session& session, app::Asker& asker, const QList<stock::
     return r;
 }
 
+QString failureSummary(Kind kind, const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const db::DbError& d) {
+        if (d.isOutcomeUnknown())
+            return cat().text(msgkey::AusgangUnbekannt);
+    } catch (...) {
+        // every other failure was rolled back: the kind's summary below
+    }
+    return failureMessage(kind);
+}
+
 QString failureDetail(const std::exception_ptr& e) {
     try {
         std::rethrow_exception(e);

@@ -117,6 +117,9 @@ Result postBooking(app::Session& session, app::Asker& asker, const QList<stock::
 
 // Text of the step a booking failed in, with the database's text.
 QString failureDetail(const std::exception_ptr& e);
+// What the user is told of a failed booking: the kind's summary ("... komplett storniert"), or,
+// when the connection broke during the commit, that it is not known whether it was stored.
+QString failureSummary(Kind kind, const std::exception_ptr& e);
 
 // Runs the transaction part of a booking flow: a Refusal ends it with its result, any other
 // failure (the transaction is rolled back by then) with the summary message of the kind and the
@@ -131,7 +134,7 @@ template <class Work> Result guardedBooking(Kind kind, Work&& work) {
     } catch (...) {
         Result failed;
         failed.status = Status::Failed;
-        failed.message = failureMessage(kind);
+        failed.message = failureSummary(kind, std::current_exception());
         failed.detail = failureDetail(std::current_exception());
         return failed;
     }

@@ -1677,6 +1677,10 @@ inline constexpr char KundenEinstellungenGespeichert[] = "einstellungen.kunden_g
 inline constexpr char TabelleNichtGeoeffnet[] = "einstellungen.tabelle_nicht_geoeffnet";
 // Möchten den markierten Nachschlagebegriff wirklich löschen
 inline constexpr char NachschlagebegriffLoeschen[] = "einstellungen.begriff_loeschen";
+// Die Verbindung zur Datenbank ist abgebrochen; die Aktion wurde nich...
+inline constexpr char VerbindungVerloren[] = "db.verbindung_verloren";
+// Die Verbindung zur Datenbank ist beim Speichern abgebrochen. Ob die...
+inline constexpr char AusgangUnbekannt[] = "db.ausgang_unbekannt";
 
 struct KeyName {
     const char* key;
@@ -2048,6 +2052,8 @@ inline constexpr KeyName kAll[] = {
     {KundenEinstellungenGespeichert, "KundenEinstellungenGespeichert"},
     {TabelleNichtGeoeffnet, "TabelleNichtGeoeffnet"},
     {NachschlagebegriffLoeschen, "NachschlagebegriffLoeschen"},
+    {VerbindungVerloren, "VerbindungVerloren"},
+    {AusgangUnbekannt, "AusgangUnbekannt"},
 };
 
 } // namespace tolvex::msgkey
