@@ -4,6 +4,7 @@
 #include "articles/articlelist.h"
 #include "currentarticle.h"
 #include "dialogs.h"
+#include "fortschritt.h"
 #include "hauptformular.h"
 #include "reports/reportui.h"
 #include "settings/messages.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
@@ -317,27 +317,19 @@ void InventurFormular::buchen() {
     header.sachbearbeiter = m_sachbearbeiter->text();
     header.bemerkung = m_bemerkung->text();
 
-    GuiAsker asker(this);
-    std::unique_ptr<QProgressDialog> progress;
+    GuiAsker boxes(this);
+    WorkProgress progress(this, QStringLiteral("Inventurbestände werden gebucht.."), QStringLiteral("Abbrechen"));
+    ProgressAsker asker(boxes, progress);
     stocktaking::BookOptions options;
-    options.started = [this, &progress](int articles) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Inventurbestände werden gebucht.."),
-                                                     QStringLiteral("Abbrechen"), 0, articles, this);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(500);
-        progress->setValue(0);
-    };
-    options.progress = [&progress](int done, int) {
-        progress->setValue(done);
-        return !progress->wasCanceled();
-    };
+    options.started = [&progress](int articles) { progress.step(0, articles); };
+    options.progress = [&progress](int done, int total) { return progress.step(done, total); };
     stocktaking::Outcome o;
     try {
         o = stocktaking::bookList(m_session, asker, header, options);
     } catch (const app::QuestionUnanswered&) {
         return;
     }
-    progress.reset();
+    progress.close();
     if (o.status == stocktaking::Status::Refused) {
         asker.error(o.message);
     } else if (o.status == stocktaking::Status::Failed) {

@@ -3,6 +3,7 @@
 #include "currentarticle.h"
 #include "db/log.h"
 #include "dialogs.h"
+#include "fortschritt.h"
 #include "movements/flow.h"
 #include "movements/listbooking.h"
 #include "movements/listentry.h"
@@ -21,7 +22,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -316,38 +316,25 @@ void ScannerImportFormular::showLine(qint64 id, const QString& column) {
     m_grid->setFocus();
 }
 
-std::function<bool(int, int)> ScannerImportFormular::progressOf(const QString& text,
-                                                                std::unique_ptr<QProgressDialog>& dialog) {
-    return [this, text, &dialog](int done, int total) {
-        if (!dialog) {
-            dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Abbrechen"), 0, total, this);
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->setMinimumDuration(500);
-        }
-        dialog->setMaximum(total);
-        dialog->setValue(done);
-        return !dialog->wasCanceled();
-    };
-}
-
 void ScannerImportFormular::bookList() {
     m_grid->finishEdit(true);
     movements::ListHeader header;
     header.sachbearbeiter = headerClerk();
     header.bemerkungen = headerRemarks();
     header.kundennummer = headerCustomer();
-    std::unique_ptr<QProgressDialog> progress;
+    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden gebucht.."), QStringLiteral("Abbrechen"));
+    ProgressAsker progressAsker(asker(), progress);
     movements::ListBookingOptions options;
-    options.progress = progressOf(QStringLiteral("Warenbewegungen werden gebucht.."), progress);
+    options.progress = [&progress](int done, int total) { return progress.step(done, total); };
     movements::ListBookingResult result;
     try {
-        result = movements::bookList(m_session, asker(), m_mode, header, options);
+        result = movements::bookList(m_session, progressAsker, m_mode, header, options);
     } catch (const app::QuestionUnanswered&) {
         // A box closed without an answer: the lines booked so far stay booked.
     } catch (const db::DbError& e) {
         showDbError(this, QStringLiteral("Fehler beim Buchen der Warenbewegungen"), e);
     }
-    progress.reset();
+    progress.close();
     reload();
     if (result.refusal)
         showLine(result.refusal->lineId, result.refusal->column);
@@ -356,17 +343,18 @@ void ScannerImportFormular::bookList() {
 void ScannerImportFormular::importScannerFile() {
     if (m_mode != ListMode::Scanner)
         return;
-    std::unique_ptr<QProgressDialog> progress;
+    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden importiert.."), QStringLiteral("Abbrechen"));
+    ProgressAsker progressAsker(asker(), progress);
     movements::ScannerImportOptions options;
-    options.progress = progressOf(QStringLiteral("Warenbewegungen werden importiert.."), progress);
+    options.progress = [&progress](int done, int total) { return progress.step(done, total); };
     try {
-        movements::importScannerFile(m_session, asker(), m_customer.scanner, options);
+        movements::importScannerFile(m_session, progressAsker, m_customer.scanner, options);
     } catch (const app::QuestionUnanswered&) {
         // Nothing was written before the questions were answered.
     } catch (const db::DbError& e) {
         showDbError(this, QStringLiteral("Fehler beim Lesen der Datei Warbew.txt"), e);
     }
-    progress.reset();
+    progress.close();
     reload();
 }
 
