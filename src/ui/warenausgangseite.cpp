@@ -97,6 +97,7 @@ WarenausgangSeite::WarenausgangSeite(app::Session& session, ArticleSource articl
     showCustomerPieces({m_kundeCaption, m_kunde, m_kundeAK});
     m_serien = new QTableWidget(serials::kTableRows, 2, this);
     m_serien->setObjectName(QStringLiteral("GridWarenausgangSerien"));
+    m_serien->setTabKeyNavigation(false); // one stop; the arrow keys move within it
     m_serien->setHorizontalHeaderLabels({QStringLiteral("Serien-/Chargennummer"), QStringLiteral("Menge")});
     m_serien->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->addWidget(m_serien, 3, 0, 1, 2);
