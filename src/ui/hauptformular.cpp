@@ -29,6 +29,7 @@
 #include "statistikseite.h"
 #include "stuecklistenformular.h"
 #include "warenbewegungenformular.h"
+#include "ungespeichert.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -120,6 +121,10 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     updateInfoLine();
     if (QWidget* bezeichnung = m_artikelSeite->field(QStringLiteral("ARTIKELBEZEICHNUNG1")))
         bezeichnung->setFocus();
+    // An article being edited is not dropped silently, however the window is closed.
+    new UnsavedEditGuard(this, {[this] { return m_artikelSeite->isEditing(); },
+                                [this] { return m_artikelSeite->saveArticle(); },
+                                [this] { m_artikelSeite->cancelEdit(); }});
 }
 
 HauptFormular::~HauptFormular() = default;

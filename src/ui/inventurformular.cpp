@@ -8,6 +8,7 @@
 #include "hauptformular.h"
 #include "reports/reportui.h"
 #include "settings/messages.h"
+#include "ungespeichert.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,6 +242,18 @@ InventurFormular::InventurFormular(app::Session& session, CurrentArticle& curren
     top->addLayout(buttons);
 
     reload();
+    // Counts typed in but not taken over are not dropped silently.
+    m_unsaved = new UnsavedEditGuard(this, {[this] {
+                                                commitEditor();
+                                                return m_model->hasPending();
+                                            },
+                                            [this] { return aenderungenUebernehmen(); },
+                                            [this] { bearbeitenAbbrechen(); }});
+}
+
+void InventurFormular::reject() {
+    if (m_unsaved->mayClose())
+        QDialog::reject();
 }
 
 void InventurFormular::showEvent(QShowEvent* event) {
@@ -275,7 +288,7 @@ void InventurFormular::commitEditor() {
     }
 }
 
-void InventurFormular::aenderungenUebernehmen() {
+bool InventurFormular::aenderungenUebernehmen() {
     commitEditor();
     const stocktaking::Outcome o = m_model->savePending(m_session);
     if (!o.ok()) {
@@ -286,6 +299,7 @@ void InventurFormular::aenderungenUebernehmen() {
             asker.failure(cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + o.message, o.detail);
         m_model->cancelPending();
     }
+    return o.ok();
 }
 
 void InventurFormular::bearbeitenAbbrechen() {

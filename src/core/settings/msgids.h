@@ -1677,6 +1677,8 @@ inline constexpr char KundenEinstellungenGespeichert[] = "einstellungen.kunden_g
 inline constexpr char TabelleNichtGeoeffnet[] = "einstellungen.tabelle_nicht_geoeffnet";
 // Möchten den markierten Nachschlagebegriff wirklich löschen
 inline constexpr char NachschlagebegriffLoeschen[] = "einstellungen.begriff_loeschen";
+// Die Änderungen sind noch nicht gespeichert.\r\rMöchten Sie die Ände...
+inline constexpr char UngespeicherteAenderungen[] = "fenster.ungespeichert";
 
 struct KeyName {
     const char* key;
@@ -2048,6 +2050,7 @@ inline constexpr KeyName kAll[] = {
     {KundenEinstellungenGespeichert, "KundenEinstellungenGespeichert"},
     {TabelleNichtGeoeffnet, "TabelleNichtGeoeffnet"},
     {NachschlagebegriffLoeschen, "NachschlagebegriffLoeschen"},
+    {UngespeicherteAenderungen, "UngespeicherteAenderungen"},
 };
 
 } // namespace tolvex::msgkey
