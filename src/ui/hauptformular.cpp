@@ -28,8 +28,8 @@
 #include "settings/msgids.h"
 #include "statistikseite.h"
 #include "stuecklistenformular.h"
-#include "warenbewegungenformular.h"
 #include "ungespeichert.h"
+#include "warenbewegungenformular.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -332,7 +332,8 @@ void InventurFormular::buchen() {
     header.bemerkung = m_bemerkung->text();
 
     GuiAsker boxes(this);
-    WorkProgress progress(this, QStringLiteral("Inventurbestände werden gebucht.."), QStringLiteral("Abbrechen"));
+    WorkProgress progress(this, QStringLiteral("Inventurbestände werden gebucht.."),
+                          QStringLiteral("Abbrechen"));
     ProgressAsker asker(boxes, progress);
     stocktaking::BookOptions options;
     options.started = [&progress](int articles) { progress.step(0, articles); };

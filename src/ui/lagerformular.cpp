@@ -114,8 +114,8 @@ LagerFormular::LagerFormular(app::Session& session, QWidget* parent)
     load(masterStatement(), {});
     modeChanged();
     resize(1000, 640);
-    new UnsavedEditGuard(this, {[this] { return m_state != State::Browse; }, [this] { return post(); },
-                                [this] { cancel(); }});
+    new UnsavedEditGuard(
+        this, {[this] { return m_state != State::Browse; }, [this] { return post(); }, [this] { cancel(); }});
 }
 
 LagerFormular::~LagerFormular() = default;

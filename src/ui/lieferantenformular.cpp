@@ -110,8 +110,8 @@ LieferantenFormular::LieferantenFormular(app::Session& session, CurrentArticle& 
     updateSortMarks();
     setState(State::Browse);
     resize(1000, 700);
-    m_unsaved = new UnsavedEditGuard(this, {[this] { return m_state != State::Browse; },
-                                            [this] { return post(); }, [this] { cancel(); }});
+    m_unsaved = new UnsavedEditGuard(
+        this, {[this] { return m_state != State::Browse; }, [this] { return post(); }, [this] { cancel(); }});
 }
 
 void LieferantenFormular::reject() {

@@ -322,7 +322,8 @@ void ScannerImportFormular::bookList() {
     header.sachbearbeiter = headerClerk();
     header.bemerkungen = headerRemarks();
     header.kundennummer = headerCustomer();
-    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden gebucht.."), QStringLiteral("Abbrechen"));
+    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden gebucht.."),
+                          QStringLiteral("Abbrechen"));
     ProgressAsker progressAsker(asker(), progress);
     movements::ListBookingOptions options;
     options.progress = [&progress](int done, int total) { return progress.step(done, total); };
@@ -343,7 +344,8 @@ void ScannerImportFormular::bookList() {
 void ScannerImportFormular::importScannerFile() {
     if (m_mode != ListMode::Scanner)
         return;
-    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden importiert.."), QStringLiteral("Abbrechen"));
+    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden importiert.."),
+                          QStringLiteral("Abbrechen"));
     ProgressAsker progressAsker(asker(), progress);
     movements::ScannerImportOptions options;
     options.progress = [&progress](int done, int total) { return progress.step(done, total); };

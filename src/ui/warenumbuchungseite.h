@@ -4,7 +4,6 @@
 #include "locations/choicelist.h"
 #include "movements/transfer.h"
 
-
 namespace tolvex::ui {
 
 // The tab "Warenumbuchung": source and target location lists (built only while the article has

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -139,6 +140,44 @@ private Q_SLOTS:
         // The choices survive closing and reopening within the run.
         ui::WarenbewegungenFormular again(*s, main.currentArticle());
         QCOMPARE(int(again.state().scope), int(analysis::Scope::AktuellerArtikel));
+    }
+
+    // "Anderen Artikel": the choice shows the article the grids show, and the grids follow the
+    // article chosen there at once (by mouse, keys or wheel alike).
+    void otherArticleFollowsAtOnce() {
+        test::TestInstallation inst(/*demo=*/true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = inst.openSession();
+        const db::Connection& c = s->lager();
+        ui::HauptFormular main(*s);
+        const QString first = main.currentArticleNumber();
+        const QString second = main.articleList()->articleNumber(1);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+        test::sql(c, QStringLiteral("DELETE FROM Eingang"));
+        for (const QTime& t : {QTime(9, 0), QTime(10, 0)})
+            test::addReceipt(c,
+                             JournalRow{first, QDate(2024, 5, 2), t.toString(QStringLiteral("hh:mm:ss")), 1});
+        test::addReceipt(c, JournalRow{second, QDate(2024, 5, 3), QStringLiteral("11:00:00"), 1});
+
+        ui::WarenbewegungenFormular w(*s, main.currentArticle());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView* receipts = w.findChild<QTableView*>(QStringLiteral("DBGridWareneingang"));
+        auto* choice = w.findChild<QComboBox*>(QStringLiteral("CmbBoxArtikel"));
+        QVERIFY(receipts && choice);
+        for (QRadioButton* r : w.findChildren<QRadioButton*>())
+            if (r->text() == QLatin1String("Anderen Artikel"))
+                r->click();
+        QVERIFY(choice->isEnabled());
+        QCOMPARE(choice->currentIndex(), 0);
+        QCOMPARE(receipts->model()->rowCount(), 2);
+
+        choice->setCurrentIndex(1);
+        QCOMPARE(main.currentArticleNumber(), second);
+        QCOMPARE(receipts->model()->rowCount(), 1);
+        QCOMPARE(w.history().model(Journal::Eingang)->value(0, QStringLiteral("ARTIKELNUMMER")).toString(),
+                 second);
+        w.accept();
     }
 
     // The serial window: headings of the views; "&Ändern" behind the settings password.

@@ -33,8 +33,8 @@ bool ReportUi::progress(int percent, const QString& text) {
     if (!m_inProgress)
         return true;
     if (!m_progress) {
-        m_progress =
-            new QProgressDialog(m_progressTitle, settings::message(msgkey::ReportAbbrechen), 0, 100, m_parent);
+        m_progress = new QProgressDialog(m_progressTitle, settings::message(msgkey::ReportAbbrechen), 0, 100,
+                                         m_parent);
         m_progress->setWindowTitle(m_progressTitle);
         m_progress->setWindowModality(Qt::WindowModal);
         m_progress->setMinimumDuration(400);
