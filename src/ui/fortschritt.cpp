@@ -1,6 +1,7 @@
 #include "fortschritt.h"
 
 #include <QProgressDialog>
+#include <algorithm>
 #include <limits>
 
 namespace tolvex::ui {

@@ -130,8 +130,8 @@ void WarenbewegungenFormular::buildControls() {
     scopeLayout->addWidget(m_articleChoice);
     row->addWidget(m_scopeBox);
     connect(m_scope, &QButtonGroup::idClicked, this, [this](int id) { setScope(Scope(id)); });
-    // Every change of the choice (mouse, keys, wheel) makes the article current at once.
-    connect(m_articleChoice, &QComboBox::currentIndexChanged, this, &WarenbewegungenFormular::articleChosen);
+    connect(m_articleChoice, qOverload<int>(&QComboBox::activated), this,
+            &WarenbewegungenFormular::articleChosen);
 
     m_filterBox = new QGroupBox(QStringLiteral("Zeit-Filter .."), this);
     m_filterBox->setObjectName(QStringLiteral("RadioGrpZeitFilter"));
@@ -326,13 +326,12 @@ void WarenbewegungenFormular::updateHeading() {
     const bool red = m_state.scope != Scope::AktuellerArtikel;
     m_scopeBox->setStyleSheet(red ? QStringLiteral("QGroupBox::title { color: red; }") : QString());
     m_articleChoice->setEnabled(m_state.scope == Scope::AndererArtikel);
-    // The choice shows the article the grids show.
-    m_showingArticle = true;
+    // The choice shows the article the grids show (not the list's first row): choosing there
+    // moves the grids at once.
     const QString shown = currentArticle();
     m_articleChoice->setCurrentIndex(m_current.list() && !shown.isEmpty()
                                          ? m_current.list()->rowOf(shown, m_articleChoice->currentIndex())
                                          : -1);
-    m_showingArticle = false;
     if (m_state.scope == Scope::Alle) {
         m_kopf->show(std::nullopt);
         return;
@@ -384,7 +383,7 @@ void WarenbewegungenFormular::setFilter(TimeFilter filter) {
 }
 
 void WarenbewegungenFormular::articleChosen(int row) {
-    if (row < 0 || m_showingArticle)
+    if (row < 0)
         return;
     // The main window's list moves to the article; the statements follow its selection.
     m_current.select(row);

@@ -65,7 +65,6 @@ private:
     analysis::HistoryState m_state;
     bool m_opened = false;
     bool m_updating = false;
-    bool m_showingArticle = false; // the article choice is put to the current article
 
     ArtikelKopf* m_kopf = nullptr;
     QGroupBox* m_scopeBox = nullptr;

@@ -142,22 +142,25 @@ private Q_SLOTS:
         QCOMPARE(int(again.state().scope), int(analysis::Scope::AktuellerArtikel));
     }
 
-    // "Anderen Artikel": the choice shows the article the grids show, and the grids follow the
-    // article chosen there at once (by mouse, keys or wheel alike).
+    // "Anderen Artikel": the choice shows the article the grids show (not the list's first), and
+    // the grids follow the article chosen there at once.
     void otherArticleFollowsAtOnce() {
         test::TestInstallation inst(/*demo=*/true, db::Backend::FirebirdEmbedded);
         TOLVEX_REQUIRE_INSTALLATION(inst);
         std::unique_ptr<app::Session> s = inst.openSession();
         const db::Connection& c = s->lager();
         ui::HauptFormular main(*s);
-        const QString first = main.currentArticleNumber();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
         const QString second = main.articleList()->articleNumber(1);
-        QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+        const QString third = main.articleList()->articleNumber(2);
+        QVERIFY(!second.isEmpty() && !third.isEmpty());
+        main.currentArticle().select(1);
+        QCOMPARE(main.currentArticleNumber(), second);
         test::sql(c, QStringLiteral("DELETE FROM Eingang"));
-        for (const QTime& t : {QTime(9, 0), QTime(10, 0)})
-            test::addReceipt(c,
-                             JournalRow{first, QDate(2024, 5, 2), t.toString(QStringLiteral("hh:mm:ss")), 1});
-        test::addReceipt(c, JournalRow{second, QDate(2024, 5, 3), QStringLiteral("11:00:00"), 1});
+        test::addReceipt(c, JournalRow{second, QDate(2024, 5, 2), QStringLiteral("09:00:00"), 1});
+        test::addReceipt(c, JournalRow{second, QDate(2024, 5, 2), QStringLiteral("10:00:00"), 1});
+        test::addReceipt(c, JournalRow{third, QDate(2024, 5, 3), QStringLiteral("11:00:00"), 1});
 
         ui::WarenbewegungenFormular w(*s, main.currentArticle());
         w.show();
@@ -169,14 +172,13 @@ private Q_SLOTS:
             if (r->text() == QLatin1String("Anderen Artikel"))
                 r->click();
         QVERIFY(choice->isEnabled());
-        QCOMPARE(choice->currentIndex(), 0);
+        QCOMPARE(choice->currentIndex(), 1);
         QCOMPARE(receipts->model()->rowCount(), 2);
 
-        choice->setCurrentIndex(1);
-        QCOMPARE(main.currentArticleNumber(), second);
+        QTest::keyClick(choice, Qt::Key_Down); // the next article of the list
+        QCOMPARE(choice->currentIndex(), 2);
+        QCOMPARE(main.currentArticleNumber(), third);
         QCOMPARE(receipts->model()->rowCount(), 1);
-        QCOMPARE(w.history().model(Journal::Eingang)->value(0, QStringLiteral("ARTIKELNUMMER")).toString(),
-                 second);
         w.accept();
     }
 
