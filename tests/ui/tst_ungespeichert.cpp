@@ -131,7 +131,7 @@ private Q_SLOTS:
         o.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(o.window.get()));
         const QString before = o.stored();
-        const QString typed = before + QStringLiteral(" geändert");
+        const QString typed = QStringLiteral("Neu-") + before.left(10);
         o.field->setFocus();
         o.field->selectAll();
         QTest::keyClicks(o.field, typed);
