@@ -12,6 +12,7 @@
 #include "reports/reportui.h"
 #include "reports/sessionreports.h"
 #include "settings/messages.h"
+#include "ungespeichert.h"
 #include "warenbewegungeneditformular.h"
 
 #include <QAction>
@@ -185,6 +186,13 @@ ScannerImportFormular::ScannerImportFormular(app::Session& session, CurrentArtic
     m_grid->resizeColumnsToContents();
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), width() / 3));
+    // A cell of the scanner list still being edited is not dropped silently.
+    new UnsavedEditGuard(this, {[this] { return m_grid->isEditing(); },
+                                [this] {
+                                    m_grid->finishEdit(true);
+                                    return !m_grid->isEditing();
+                                },
+                                [this] { m_grid->finishEdit(false); }});
 }
 
 ScannerImportFormular::~ScannerImportFormular() {
