@@ -19,6 +19,7 @@
 #include "warenumbuchungseite.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
@@ -314,15 +315,13 @@ movements::Remarks BuchungsSeite::remarks() const {
 
 void BuchungsSeite::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_keysWindow != window()) {
-        // The fields in the order they are laid out (the tab's own fields included); the window
-        // hands this tab its booking keys while the tab is shown.
+    if (!m_keysWindow) {
+        // The fields in the order they are laid out (the tab's own fields included); the booking
+        // keys of this tab's window come here first while the tab is shown.
         setTabOrderFromLayout(this);
-        if (m_keysWindow)
-            m_keysWindow->removeEventFilter(this);
-        m_keysWindow = window();
-        m_keysWindow->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     }
+    m_keysWindow = window();
     enter();
 }
 
@@ -343,10 +342,12 @@ bool isBookingKey(const QEvent* event) {
 bool BuchungsSeite::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_menge && event->type() == QEvent::MouseButtonDblClick)
         quantityDoubleClicked();
-    // While this tab is shown its "&Buchen" takes the booking keys before the window's shortcuts
-    // (the menu "&Bearbeiten" has Alt+B too): the override claims the key, the key press books.
+    // While this tab is shown its "&Buchen" takes the booking keys of its window before the
+    // window's shortcuts (the menu "&Bearbeiten" has Alt+B too) and before the focused field:
+    // the override claims the key, the key press books.
     // The click is queued so that an edit of the serial table ended by the key is stored first.
-    if (watched == m_keysWindow && isVisible() && isBookingKey(event)) {
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (receiver && isBookingKey(event) && isVisible() && receiver->window() == m_keysWindow) {
         event->accept();
         if (event->type() == QEvent::KeyPress)
             QMetaObject::invokeMethod(m_buchen, &QAbstractButton::click, Qt::QueuedConnection);
