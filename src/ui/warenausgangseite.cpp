@@ -141,8 +141,10 @@ void WarenausgangSeite::preset() {
     m_fifo = p.fifo;
     m_modus->setText(p.modusText);
     m_serien->setVisible(p.serien);
-    m_serien->setEditTriggers(p.fifo ? QAbstractItemView::NoEditTriggers
-                                     : QAbstractItemView::AllEditTriggers);
+    // Entering the table by Tab opens no editor (an open editor would pass Tab on cell by cell).
+    m_serien->setEditTriggers(p.fifo
+                                  ? QAbstractItemView::NoEditTriggers
+                                  : QAbstractItemView::AllEditTriggers & ~QAbstractItemView::CurrentChanged);
     m_ansicht->setVisible(p.serien);
     // With serial numbers on, the grid starts on the numbers in stock.
     if (p.serien)
