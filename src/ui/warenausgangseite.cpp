@@ -143,8 +143,9 @@ void WarenausgangSeite::preset() {
     m_serien->setVisible(p.serien);
     // Entering the table by Tab opens no editor (an open editor would pass Tab on cell by cell).
     m_serien->setEditTriggers(p.fifo
-                                  ? QAbstractItemView::NoEditTriggers
-                                  : QAbstractItemView::AllEditTriggers & ~QAbstractItemView::CurrentChanged);
+                                  ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
+                                  : QAbstractItemView::AllEditTriggers &
+                                        ~QAbstractItemView::EditTriggers(QAbstractItemView::CurrentChanged));
     m_ansicht->setVisible(p.serien);
     // With serial numbers on, the grid starts on the numbers in stock.
     if (p.serien)
