@@ -13,15 +13,18 @@
 #include "reports/catalogue.h"
 #include "reports/reportui.h"
 #include "settings/messages.h"
+#include "tabfolge.h"
 #include "warenausgangseite.h"
 #include "wareneingangseite.h"
 #include "warenumbuchungseite.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -261,6 +264,7 @@ BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource art
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setTabKeyNavigation(false); // one Tab leaves the grid
     right->addWidget(m_grid, 1);
     m_journal = new movements::JournalModel(kind, this);
     m_grid->setModel(m_journal);
@@ -311,12 +315,44 @@ movements::Remarks BuchungsSeite::remarks() const {
 
 void BuchungsSeite::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!m_keysWindow) {
+        // The fields in the order they are laid out (the tab's own fields included); the booking
+        // keys of this tab's window come here first while the tab is shown.
+        setTabOrderFromLayout(this);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    m_keysWindow = window();
     enter();
 }
+
+namespace {
+
+// Alt+B (the mnemonic of "&Buchen") and Ctrl+Return / Ctrl+Enter.
+bool isBookingKey(const QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    return (k->key() == Qt::Key_B && mods == Qt::AltModifier) ||
+           ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::ControlModifier);
+}
+
+} // namespace
 
 bool BuchungsSeite::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_menge && event->type() == QEvent::MouseButtonDblClick)
         quantityDoubleClicked();
+    // While this tab is shown its "&Buchen" takes the booking keys of its window before the
+    // window's shortcuts (the menu "&Bearbeiten" has Alt+B too) and before the focused field:
+    // the override claims the key, the key press books.
+    // The click is queued so that an edit of the serial table ended by the key is stored first.
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (receiver && isBookingKey(event) && isVisible() && receiver->window() == m_keysWindow) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            QMetaObject::invokeMethod(m_buchen, &QAbstractButton::click, Qt::QueuedConnection);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -5,6 +5,7 @@
 #include "movements/templates.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -157,6 +158,7 @@ private:
     int m_visibleRemarks = 10;
     QStringList m_remarkCaptions;
     TemplateTarget m_templateTarget;
+    QPointer<QWidget> m_keysWindow; // the window whose keys Alt+B and Ctrl+Return book here
 };
 
 // The pages "Wareneingang", "Warenausgang" and "Warenumbuchung" as tabs of the main window's page

@@ -28,6 +28,7 @@
 #include "settings/msgids.h"
 #include "statistikseite.h"
 #include "stuecklistenformular.h"
+#include "ungespeichert.h"
 #include "warenbewegungenformular.h"
 
 #include <QAbstractItemView>
@@ -120,6 +121,10 @@ HauptFormular::HauptFormular(app::Session& session, QWidget* parent)
     updateInfoLine();
     if (QWidget* bezeichnung = m_artikelSeite->field(QStringLiteral("ARTIKELBEZEICHNUNG1")))
         bezeichnung->setFocus();
+    // An article being edited is not dropped silently, however the window is closed.
+    new UnsavedEditGuard(this, {[this] { return m_artikelSeite->isEditing(); },
+                                [this] { return m_artikelSeite->saveArticle(); },
+                                [this] { m_artikelSeite->cancelEdit(); }});
 }
 
 HauptFormular::~HauptFormular() = default;

@@ -4,9 +4,11 @@
 #include "articles/articlelist.h"
 #include "currentarticle.h"
 #include "dialogs.h"
+#include "fortschritt.h"
 #include "hauptformular.h"
 #include "reports/reportui.h"
 #include "settings/messages.h"
+#include "ungespeichert.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
@@ -241,6 +242,18 @@ InventurFormular::InventurFormular(app::Session& session, CurrentArticle& curren
     top->addLayout(buttons);
 
     reload();
+    // Counts typed in but not taken over are not dropped silently.
+    m_unsaved = new UnsavedEditGuard(this, {[this] {
+                                                commitEditor();
+                                                return m_model->hasPending();
+                                            },
+                                            [this] { return aenderungenUebernehmen(); },
+                                            [this] { bearbeitenAbbrechen(); }});
+}
+
+void InventurFormular::reject() {
+    if (m_unsaved->mayClose())
+        QDialog::reject();
 }
 
 void InventurFormular::showEvent(QShowEvent* event) {
@@ -275,7 +288,7 @@ void InventurFormular::commitEditor() {
     }
 }
 
-void InventurFormular::aenderungenUebernehmen() {
+bool InventurFormular::aenderungenUebernehmen() {
     commitEditor();
     const stocktaking::Outcome o = m_model->savePending(m_session);
     if (!o.ok()) {
@@ -286,6 +299,7 @@ void InventurFormular::aenderungenUebernehmen() {
             asker.failure(cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + o.message, o.detail);
         m_model->cancelPending();
     }
+    return o.ok();
 }
 
 void InventurFormular::bearbeitenAbbrechen() {
@@ -317,27 +331,20 @@ void InventurFormular::buchen() {
     header.sachbearbeiter = m_sachbearbeiter->text();
     header.bemerkung = m_bemerkung->text();
 
-    GuiAsker asker(this);
-    std::unique_ptr<QProgressDialog> progress;
+    GuiAsker boxes(this);
+    WorkProgress progress(this, QStringLiteral("Inventurbestände werden gebucht.."),
+                          QStringLiteral("Abbrechen"));
+    ProgressAsker asker(boxes, progress);
     stocktaking::BookOptions options;
-    options.started = [this, &progress](int articles) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("Inventurbestände werden gebucht.."),
-                                                     QStringLiteral("Abbrechen"), 0, articles, this);
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(500);
-        progress->setValue(0);
-    };
-    options.progress = [&progress](int done, int) {
-        progress->setValue(done);
-        return !progress->wasCanceled();
-    };
+    options.started = [&progress](int articles) { progress.step(0, articles); };
+    options.progress = [&progress](int done, int total) { return progress.step(done, total); };
     stocktaking::Outcome o;
     try {
         o = stocktaking::bookList(m_session, asker, header, options);
     } catch (const app::QuestionUnanswered&) {
         return;
     }
-    progress.reset();
+    progress.close();
     if (o.status == stocktaking::Status::Refused) {
         asker.error(o.message);
     } else if (o.status == stocktaking::Status::Failed) {

@@ -13,6 +13,8 @@ class QTableView;
 
 namespace tolvex::ui {
 
+class UnsavedEditGuard;
+
 class CurrentArticle;
 class HauptFormular;
 
@@ -61,8 +63,10 @@ public:
     void neuEinlesen();
     void buchen();
     void drucken();
-    void aenderungenUebernehmen();
+    bool aenderungenUebernehmen();
     void bearbeitenAbbrechen();
+    // Esc and the title-bar button ask first when counts are not taken over.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +79,7 @@ private:
 
     app::Session& m_session;
     CurrentArticle& m_current;
+    UnsavedEditGuard* m_unsaved = nullptr;
     InventurModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
     QLineEdit* m_datum = nullptr;

@@ -41,6 +41,7 @@ JournalGrid::JournalGrid(app::Session& session, QString layoutKey, QWidget* pare
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false); // one Tab leaves the grid
     setItemDelegate(new CurrentRowDelegate(this));
     horizontalHeader()->setSectionsMovable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

@@ -12,6 +12,7 @@
 #include "reports/sessionreports.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
+#include "ungespeichert.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -191,6 +192,12 @@ KundenFormular::KundenFormular(app::Session& session, QWidget* parent)
     applyMode();
     showFilterState(false);
     addOrdersTab(*this, session);
+    new UnsavedEditGuard(this, {[this] { return m_editing; },
+                                [this] {
+                                    speichern();
+                                    return !m_editing;
+                                },
+                                [this] { abbrechen(); }});
 }
 
 KundenFormular::~KundenFormular() {

@@ -1,6 +1,7 @@
 #include "lagerdefinitionformular.h"
 
 #include "dialogs.h"
+#include "fortschritt.h"
 #include "locations/locationtext.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -185,28 +185,26 @@ void LagerDefinitionFormular::updatePreview() {
 }
 
 void LagerDefinitionFormular::create() {
-    GuiAsker asker(this);
-    QProgressDialog progress(QStringLiteral("Lagerorte werden angelegt.."), QString(), 0, 100, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoClose(true);
+    GuiAsker boxes(this);
+    WorkProgress progress(this, QStringLiteral("Lagerorte werden angelegt.."), QString(), 300);
+    ProgressAsker asker(boxes, progress);
     try {
         const GeneratorOutcome out =
             generateLocations(m_session.lager(), input(), asker, [&](qint64 done, qint64 total) {
-                progress.setValue(total > 0 ? int(done * 100 / total) : 100);
+                progress.step(done, total);
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
-        progress.reset();
+        progress.close();
         if (out == GeneratorOutcome::Created)
             Q_EMIT locationsCreated();
     } catch (const Refused& r) {
-        progress.reset();
+        progress.close();
         if (r.severity() == Refused::Severity::Error)
             showError(this, r.text());
         else
             warn(this, r.text());
     } catch (const app::QuestionUnanswered&) {
-        progress.reset();
+        progress.close();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "movements/locationcopy.h"
 #include "movements/transfer.h"
 #include "settings/messages.h"
+#include "ungespeichert.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -113,6 +114,8 @@ LagerFormular::LagerFormular(app::Session& session, QWidget* parent)
     load(masterStatement(), {});
     modeChanged();
     resize(1000, 640);
+    new UnsavedEditGuard(
+        this, {[this] { return m_state != State::Browse; }, [this] { return post(); }, [this] { cancel(); }});
 }
 
 LagerFormular::~LagerFormular() = default;

@@ -12,6 +12,7 @@
 #include "reports/reportmenus.h"
 #include "reports/reportui.h"
 #include "settings/messages.h"
+#include "ungespeichert.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -109,6 +110,13 @@ LieferantenFormular::LieferantenFormular(app::Session& session, CurrentArticle& 
     updateSortMarks();
     setState(State::Browse);
     resize(1000, 700);
+    m_unsaved = new UnsavedEditGuard(
+        this, {[this] { return m_state != State::Browse; }, [this] { return post(); }, [this] { cancel(); }});
+}
+
+void LieferantenFormular::reject() {
+    if (m_unsaved->mayClose())
+        QDialog::reject();
 }
 
 LieferantenFormular::~LieferantenFormular() = default;

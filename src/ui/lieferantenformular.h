@@ -20,6 +20,8 @@ class QTableView;
 
 namespace tolvex::ui {
 
+class UnsavedEditGuard;
+
 class HauptFormular;
 class LieferantenpoolSeite;
 
@@ -55,12 +57,16 @@ public:
     void sortBy(const QString& column);
     void drucken();
 
+    // Esc and the title-bar button ask first when an edit is unsaved.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class State { Browse, Edit, Insert };
+    UnsavedEditGuard* m_unsaved = nullptr;
     void buildUi();
     QWidget* buildFormPage();
     QWidget* buildGridPage();

@@ -34,7 +34,9 @@ PruefenFormular::PruefenFormular(app::Session& session, QWidget* parent)
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("MemoBericht"));
     m_text->setReadOnly(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long report lines wrap within the window's width; a word longer than the width breaks.
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* again = buttons->addButton(QStringLiteral("&Erneut prüfen"), QDialogButtonBox::ActionRole);

@@ -3,6 +3,7 @@
 #include "currentarticle.h"
 #include "db/log.h"
 #include "dialogs.h"
+#include "fortschritt.h"
 #include "movements/flow.h"
 #include "movements/listbooking.h"
 #include "movements/listentry.h"
@@ -11,6 +12,7 @@
 #include "reports/reportui.h"
 #include "reports/sessionreports.h"
 #include "settings/messages.h"
+#include "ungespeichert.h"
 #include "warenbewegungeneditformular.h"
 
 #include <QAction>
@@ -21,7 +23,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -185,6 +186,13 @@ ScannerImportFormular::ScannerImportFormular(app::Session& session, CurrentArtic
     m_grid->resizeColumnsToContents();
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_grid->setColumnWidth(c, std::min(m_grid->columnWidth(c), width() / 3));
+    // A cell of the scanner list still being edited is not dropped silently.
+    new UnsavedEditGuard(this, {[this] { return m_grid->isEditing(); },
+                                [this] {
+                                    m_grid->finishEdit(true);
+                                    return !m_grid->isEditing();
+                                },
+                                [this] { m_grid->finishEdit(false); }});
 }
 
 ScannerImportFormular::~ScannerImportFormular() {
@@ -316,38 +324,26 @@ void ScannerImportFormular::showLine(qint64 id, const QString& column) {
     m_grid->setFocus();
 }
 
-std::function<bool(int, int)> ScannerImportFormular::progressOf(const QString& text,
-                                                                std::unique_ptr<QProgressDialog>& dialog) {
-    return [this, text, &dialog](int done, int total) {
-        if (!dialog) {
-            dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Abbrechen"), 0, total, this);
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->setMinimumDuration(500);
-        }
-        dialog->setMaximum(total);
-        dialog->setValue(done);
-        return !dialog->wasCanceled();
-    };
-}
-
 void ScannerImportFormular::bookList() {
     m_grid->finishEdit(true);
     movements::ListHeader header;
     header.sachbearbeiter = headerClerk();
     header.bemerkungen = headerRemarks();
     header.kundennummer = headerCustomer();
-    std::unique_ptr<QProgressDialog> progress;
+    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden gebucht.."),
+                          QStringLiteral("Abbrechen"));
+    ProgressAsker progressAsker(asker(), progress);
     movements::ListBookingOptions options;
-    options.progress = progressOf(QStringLiteral("Warenbewegungen werden gebucht.."), progress);
+    options.progress = [&progress](int done, int total) { return progress.step(done, total); };
     movements::ListBookingResult result;
     try {
-        result = movements::bookList(m_session, asker(), m_mode, header, options);
+        result = movements::bookList(m_session, progressAsker, m_mode, header, options);
     } catch (const app::QuestionUnanswered&) {
         // A box closed without an answer: the lines booked so far stay booked.
     } catch (const db::DbError& e) {
         showDbError(this, QStringLiteral("Fehler beim Buchen der Warenbewegungen"), e);
     }
-    progress.reset();
+    progress.close();
     reload();
     if (result.refusal)
         showLine(result.refusal->lineId, result.refusal->column);
@@ -356,17 +352,19 @@ void ScannerImportFormular::bookList() {
 void ScannerImportFormular::importScannerFile() {
     if (m_mode != ListMode::Scanner)
         return;
-    std::unique_ptr<QProgressDialog> progress;
+    WorkProgress progress(this, QStringLiteral("Warenbewegungen werden importiert.."),
+                          QStringLiteral("Abbrechen"));
+    ProgressAsker progressAsker(asker(), progress);
     movements::ScannerImportOptions options;
-    options.progress = progressOf(QStringLiteral("Warenbewegungen werden importiert.."), progress);
+    options.progress = [&progress](int done, int total) { return progress.step(done, total); };
     try {
-        movements::importScannerFile(m_session, asker(), m_customer.scanner, options);
+        movements::importScannerFile(m_session, progressAsker, m_customer.scanner, options);
     } catch (const app::QuestionUnanswered&) {
         // Nothing was written before the questions were answered.
     } catch (const db::DbError& e) {
         showDbError(this, QStringLiteral("Fehler beim Lesen der Datei Warbew.txt"), e);
     }
-    progress.reset();
+    progress.close();
     reload();
 }
 

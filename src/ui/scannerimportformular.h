@@ -17,7 +17,6 @@ class QAction;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
-class QProgressDialog;
 class QPushButton;
 
 namespace tolvex::movements {
@@ -98,9 +97,6 @@ private:
     void move(int row);
     int currentRow() const;
     void saveHeader();
-    // A progress dialog for long work, made only once the work has begun (after every question);
-    // `progress` gives false when the user cancelled.
-    std::function<bool(int, int)> progressOf(const QString& text, std::unique_ptr<QProgressDialog>& dialog);
 
     app::Session& m_session;
     CurrentArticle& m_current;

@@ -97,6 +97,7 @@ WarenausgangSeite::WarenausgangSeite(app::Session& session, ArticleSource articl
     showCustomerPieces({m_kundeCaption, m_kunde, m_kundeAK});
     m_serien = new QTableWidget(serials::kTableRows, 2, this);
     m_serien->setObjectName(QStringLiteral("GridWarenausgangSerien"));
+    m_serien->setTabKeyNavigation(false); // one stop; the arrow keys move within it
     m_serien->setHorizontalHeaderLabels({QStringLiteral("Serien-/Chargennummer"), QStringLiteral("Menge")});
     m_serien->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->addWidget(m_serien, 3, 0, 1, 2);
@@ -140,8 +141,11 @@ void WarenausgangSeite::preset() {
     m_fifo = p.fifo;
     m_modus->setText(p.modusText);
     m_serien->setVisible(p.serien);
-    m_serien->setEditTriggers(p.fifo ? QAbstractItemView::NoEditTriggers
-                                     : QAbstractItemView::AllEditTriggers);
+    // Entering the table by Tab opens no editor (an open editor would pass Tab on cell by cell).
+    m_serien->setEditTriggers(p.fifo
+                                  ? QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers)
+                                  : QAbstractItemView::AllEditTriggers &
+                                        ~QAbstractItemView::EditTriggers(QAbstractItemView::CurrentChanged));
     m_ansicht->setVisible(p.serien);
     // With serial numbers on, the grid starts on the numbers in stock.
     if (p.serien)

@@ -326,6 +326,12 @@ void WarenbewegungenFormular::updateHeading() {
     const bool red = m_state.scope != Scope::AktuellerArtikel;
     m_scopeBox->setStyleSheet(red ? QStringLiteral("QGroupBox::title { color: red; }") : QString());
     m_articleChoice->setEnabled(m_state.scope == Scope::AndererArtikel);
+    // The choice shows the article the grids show (not the list's first row): choosing there
+    // moves the grids at once.
+    const QString shown = currentArticle();
+    m_articleChoice->setCurrentIndex(m_current.list() && !shown.isEmpty()
+                                         ? m_current.list()->rowOf(shown, m_articleChoice->currentIndex())
+                                         : -1);
     if (m_state.scope == Scope::Alle) {
         m_kopf->show(std::nullopt);
         return;

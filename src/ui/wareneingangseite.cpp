@@ -108,6 +108,7 @@ WareneingangSeite::WareneingangSeite(app::Session& session, ArticleSource articl
                             QStringLiteral("Haltbarkeitsdatum")},
                            this);
     m_serien->setObjectName(QStringLiteral("GridWareneingangSerien"));
+    m_serien->setTabKeyNavigation(false); // one stop; the arrow keys move within it
     g->addWidget(m_serien, 4, 0, 1, 2);
 
     // "Tabellenansicht": the journal or the numbers in stock, with their label print.

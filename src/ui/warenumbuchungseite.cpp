@@ -33,6 +33,8 @@ WarenumbuchungSeite::WarenumbuchungSeite(app::Session& session, ArticleSource ar
     g->addWidget(m_von, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("Lagerort Eingang"), this), 1, 0);
     g->addWidget(m_nach, 1, 1);
+    // The target list never offers the chosen source.
+    connect(m_von, &QComboBox::currentIndexChanged, this, &WarenumbuchungSeite::showTargets);
     if (QPushButton* von = addChartButton(session, g, 0, 2,
                                           QStringLiteral("Wählen Sie den Auslagerungsort grafisch"), this)) {
         von->setObjectName(QStringLiteral("BtnWarenumbuchungGrafikAusgang"));
@@ -58,8 +60,9 @@ WarenumbuchungSeite::WarenumbuchungSeite(app::Session& session, ArticleSource ar
 }
 
 void WarenumbuchungSeite::buildLists() {
-    m_von->clear();
+    m_alleZiele = {};
     m_ziele->clear();
+    m_von->clear();
     const QString a = artikel();
     if (a.isEmpty() || movements::articleDefaults(m_session.lager(), a).lagerbestand <= 0)
         return; // lists only while the article has stock
@@ -78,8 +81,35 @@ void WarenumbuchungSeite::buildLists() {
         // A failure ends the building; the entries read so far stay.
         db::logHandled(e, "transfer locations listed only in part");
     }
-    const int selected = target.selected;
-    m_ziele->setList(std::move(target));
+    m_alleZiele = std::move(target);
+    showTargets();
+}
+
+void WarenumbuchungSeite::showTargets() {
+    const std::optional<locations::LocationRef> source = locations::parseEntryRef(m_von->currentText());
+    const int current = m_nach->currentIndex();
+    const QList<locations::ChoiceEntry>& shown = m_ziele->list().entries;
+    const std::optional<locations::LocationRef> chosen =
+        current >= 0 && current < shown.size() ? std::optional(shown.at(current).ref) : std::nullopt;
+    locations::ChoiceList list;
+    int automatic = -1;
+    int kept = -1;
+    for (int i = 0; i < m_alleZiele.entries.size(); ++i) {
+        const locations::ChoiceEntry& e = m_alleZiele.entries.at(i);
+        if (source && e.ref == *source)
+            continue;
+        if (i < m_alleZiele.ownCount)
+            ++list.ownCount;
+        if (i == m_alleZiele.selected)
+            automatic = int(list.entries.size());
+        if (chosen && e.ref == *chosen)
+            kept = int(list.entries.size());
+        list.entries << e;
+    }
+    // The entry chosen before stays chosen; else the automatic choice, unless it was the source.
+    list.selected = kept >= 0 ? kept : automatic;
+    const int selected = list.selected;
+    m_ziele->setList(std::move(list));
     m_nach->setCurrentIndex(selected);
 }
 
@@ -92,6 +122,7 @@ void WarenumbuchungSeite::preset() {
 void WarenumbuchungSeite::clearOwnFields() {
     // Clearing empties both lists; they are built again when the tab is entered.
     m_von->clear();
+    m_alleZiele = {};
     m_ziele->clear();
 }
 

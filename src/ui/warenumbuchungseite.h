@@ -1,11 +1,8 @@
 #pragma once
 
 #include "buchungsseite.h"
+#include "locations/choicelist.h"
 #include "movements/transfer.h"
-
-namespace tolvex::locations {
-class LocationChoiceModel;
-}
 
 namespace tolvex::ui {
 
@@ -29,9 +26,12 @@ protected:
 
 private:
     movements::TransferInput input() const;
+    // Puts the targets into m_nach without the chosen source.
+    void showTargets();
     QComboBox* m_von = nullptr;
     QComboBox* m_nach = nullptr;
     locations::LocationChoiceModel* m_ziele = nullptr; // the list of m_nach
+    locations::ChoiceList m_alleZiele;                 // every target as read, the source included
 };
 
 } // namespace tolvex::ui

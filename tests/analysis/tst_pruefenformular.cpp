@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -75,6 +76,14 @@ private slots:
         QVERIFY(!f.report().isConsistent());
         QVERIFY(f.reportText().contains(QStringLiteral("Artikel 1001: gespeichert")));
         QVERIFY(f.reportText().contains(text(msgkey::PruefenErgebnisFehler).arg(2)));
+
+        // The report's lines wrap within a narrow window: nothing to scroll sideways.
+        f.resize(420, 400);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto* memo = f.findChild<QPlainTextEdit*>(QStringLiteral("MemoBericht"));
+        QVERIFY(memo);
+        QTRY_COMPARE(memo->horizontalScrollBar()->maximum(), 0);
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -139,6 +140,46 @@ private Q_SLOTS:
         // The choices survive closing and reopening within the run.
         ui::WarenbewegungenFormular again(*s, main.currentArticle());
         QCOMPARE(int(again.state().scope), int(analysis::Scope::AktuellerArtikel));
+    }
+
+    // "Anderen Artikel": the choice shows the article the grids show (not the list's first), and
+    // the grids follow the article chosen there at once.
+    void otherArticleFollowsAtOnce() {
+        test::TestInstallation inst(/*demo=*/true, db::Backend::FirebirdEmbedded);
+        TOLVEX_REQUIRE_INSTALLATION(inst);
+        std::unique_ptr<app::Session> s = inst.openSession();
+        const db::Connection& c = s->lager();
+        ui::HauptFormular main(*s);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QString second = main.articleList()->articleNumber(1);
+        const QString third = main.articleList()->articleNumber(2);
+        QVERIFY(!second.isEmpty() && !third.isEmpty());
+        main.currentArticle().select(1);
+        QCOMPARE(main.currentArticleNumber(), second);
+        test::sql(c, QStringLiteral("DELETE FROM Eingang"));
+        test::addReceipt(c, JournalRow{second, QDate(2024, 5, 2), QStringLiteral("09:00:00"), 1});
+        test::addReceipt(c, JournalRow{second, QDate(2024, 5, 2), QStringLiteral("10:00:00"), 1});
+        test::addReceipt(c, JournalRow{third, QDate(2024, 5, 3), QStringLiteral("11:00:00"), 1});
+
+        ui::WarenbewegungenFormular w(*s, main.currentArticle());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTableView* receipts = w.findChild<QTableView*>(QStringLiteral("DBGridWareneingang"));
+        auto* choice = w.findChild<QComboBox*>(QStringLiteral("CmbBoxArtikel"));
+        QVERIFY(receipts && choice);
+        for (QRadioButton* r : w.findChildren<QRadioButton*>())
+            if (r->text() == QLatin1String("Anderen Artikel"))
+                r->click();
+        QVERIFY(choice->isEnabled());
+        QCOMPARE(choice->currentIndex(), 1);
+        QCOMPARE(receipts->model()->rowCount(), 2);
+
+        QTest::keyClick(choice, Qt::Key_Down); // the next article of the list
+        QCOMPARE(choice->currentIndex(), 2);
+        QCOMPARE(main.currentArticleNumber(), third);
+        QCOMPARE(receipts->model()->rowCount(), 1);
+        w.accept();
     }
 
     // The serial window: headings of the views; "&Ändern" behind the settings password.

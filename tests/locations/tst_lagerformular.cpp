@@ -11,10 +11,15 @@
 #include "locfixture.h"
 #include "settings/messages.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -22,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace tolvex;
 using namespace tolvex::locations;
@@ -386,6 +392,52 @@ private Q_SLOTS:
         QCOMPARE(yes.texts.size(), 3);
         QCOMPARE(yes.texts[2], text(msg::LagerortSchonVorhanden));
         QCOMPARE(created.size(), 1);
+    }
+
+    // The count question stays answerable however long it is open: no progress window exists
+    // while it is asked (a window-modal one would cover it); the block is created after "Ja".
+    void generatorQuestionBeforeProgress() {
+        ui::LagerDefinitionFormular w(*m_session);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QSpinBox>(w, "SpinLager")->setValue(8);
+        child<QSpinBox>(w, "SpinAnzahl1")->setValue(3);
+        QStringList texts;
+        int progressWhileAsked = 0;
+        QPointer<QMessageBox> answered;
+        QElapsedTimer open;
+        QTimer poll;
+        poll.setInterval(50);
+        connect(&poll, &QTimer::timeout, &w, [&] {
+            QMessageBox* box = nullptr;
+            for (QMessageBox* b : w.findChildren<QMessageBox*>())
+                if (b->isVisible() && b != answered)
+                    box = b;
+            if (!box)
+                return;
+            if (texts.size() == 0 || texts.last() != box->text()) {
+                texts << box->text();
+                open.start();
+            }
+            progressWhileAsked += int(w.findChildren<QProgressDialog*>().size());
+            // The question waits longer than a progress window's delay before it is answered.
+            if (texts.size() == 1 && open.elapsed() < 1500)
+                return;
+            answered = box;
+            QAbstractButton* b = box->button(texts.size() == 1 ? QMessageBox::Yes : QMessageBox::Ok);
+            QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+        });
+        poll.start();
+        child<QPushButton>(w, "BtnLagerorteErstellen")->click();
+        poll.stop();
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts[1], text(msg::LagerorteAngelegt));
+        QCOMPARE(progressWhileAsked, 0);
+        QCOMPARE(
+            test::scalar(m_session->lager(), QStringLiteral("SELECT COUNT(*) FROM Lager WHERE LAGER = 8"))
+                .toInt(),
+            3);
+        QVERIFY(w.findChildren<QProgressDialog*>().isEmpty());
     }
 };
 

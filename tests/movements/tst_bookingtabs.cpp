@@ -1,6 +1,7 @@
 // One booking per tab through the real main window on the demo data, offscreen: "Wareneingang",
 // "Warenausgang", "Warenumbuchung"; a refused entry keeps everything as it was.
 #include "boxanswerer.h"
+#include "buchungsseite.h"
 #include "hauptformular.h"
 #include "locations/choicelist.h"
 #include "movfixture.h"
@@ -67,6 +68,28 @@ class TestBookingTabs : public QObject {
                 return true;
             }
         return false;
+    }
+
+    // Makes the tab with this caption current, with the scripted asker.
+    ui::BuchungsSeite* showTab(const QString& caption, test::ScriptedAsker& asker) {
+        auto* pages = window->findChild<QTabWidget*>(QStringLiteral("PageControlMain"));
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == caption) {
+                auto* page = qobject_cast<ui::BuchungsSeite*>(pages->widget(i));
+                if (page)
+                    page->setAsker(&asker);
+                pages->setCurrentIndex(0);
+                pages->setCurrentIndex(i);
+                return page;
+            }
+        return nullptr;
+    }
+    // The named widget the focus is in (the focus may be on an inner part of a field).
+    static QString focusName(QWidget* top, const QStringList& names) {
+        for (QWidget* w = top->focusWidget(); w && w != top; w = w->parentWidget())
+            if (names.contains(w->objectName()))
+                return w->objectName();
+        return {};
     }
 
 private slots:
@@ -320,6 +343,143 @@ private slots:
         QCOMPARE(lagerort->currentText(), QStringLiteral("1 | R01-03"));
         QCOMPARE(bemerkung->currentText(), QStringLiteral("aus Vorlage"));
         QCOMPARE(templates(), before + 1); // nothing booked, nothing saved
+    }
+
+    // Tab walks the fields as they are laid out, the tab's own fields (locations, price, customer,
+    // serial table) in their place, and leaves the journal grid with one press.
+    void tabOrder_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("chain");
+        const auto chain = [](const QString& n, const QStringList& own) {
+            return QStringList{QStringLiteral("DatePicker") + n, QStringLiteral("Edit%1Menge").arg(n)} + own +
+                   QStringList{QStringLiteral("Edit%1Nummer").arg(n),
+                               QStringLiteral("CmbBox%1Sachbearbeiter").arg(n),
+                               QStringLiteral("CmbBox%1Bemerkung1").arg(n),
+                               QStringLiteral("ChkBox%1Drucken").arg(n),
+                               QStringLiteral("Btn%1Buchen").arg(n),
+                               QStringLiteral("DBGrid") + n};
+        };
+        QTest::newRow("receipt") << QStringLiteral("Wareneingang")
+                                 << chain(QStringLiteral("Wareneingang"),
+                                          {QStringLiteral("CmbBoxWareneingangLagerort"),
+                                           QStringLiteral("EditWareneingangPreis"),
+                                           QStringLiteral("EditWareneingangKundennummer"),
+                                           QStringLiteral("GridWareneingangSerien")});
+        QTest::newRow("issue") << QStringLiteral("Warenausgang")
+                               << chain(QStringLiteral("Warenausgang"),
+                                        {QStringLiteral("CmbBoxWarenausgangLagerort"),
+                                         QStringLiteral("EditWarenausgangPreis"),
+                                         QStringLiteral("EditWarenausgangKundennummer"),
+                                         QStringLiteral("GridWarenausgangSerien")});
+        QTest::newRow("transfer") << QStringLiteral("Warenumbuchung")
+                                  << chain(QStringLiteral("Warenumbuchung"),
+                                           {QStringLiteral("CmbBoxWarenumbuchungAusgang"),
+                                            QStringLiteral("CmbBoxWarenumbuchungEingang")});
+    }
+    void tabOrder() {
+        QFETCH(QString, caption);
+        QFETCH(QStringList, chain);
+        session->rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("J"));
+        session->rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("J"));
+        test::ScriptedAsker asker({}, app::Answer::No);
+        ui::BuchungsSeite* page = showTab(caption, asker);
+        session->rights().setValue(QStringLiteral("KUNDEN_ZEIGEN"), QStringLiteral("N"));
+        session->rights().setValue(QStringLiteral("SERCHARGE_ZEIGEN"), QStringLiteral("N"));
+        QVERIFY(page);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        page->findChild<QLineEdit*>(chain.at(1))->setText(QStringLiteral("1")); // "&Buchen" on
+        // A field the settings hide (the price, for one) is no stop.
+        chain.removeIf([page](const QString& name) {
+            QWidget* w = page->findChild<QWidget*>(name);
+            return !w || !w->isVisibleTo(page);
+        });
+        page->findChild<QWidget*>(chain.first())->setFocus();
+        QStringList walked{focusName(window.get(), chain)};
+        for (int i = 0; i < 60 && walked.last() != chain.last(); ++i) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            const QString now = focusName(window.get(), chain);
+            if (!now.isEmpty() && now != walked.last())
+                walked << now;
+        }
+        QCOMPARE(walked, chain);
+        // One Tab leaves the grid.
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QVERIFY(focusName(window.get(), chain) != chain.last());
+        page->findChild<QLineEdit*>(chain.at(1))->clear();
+    }
+
+    // On a booking tab Alt+B (the menu "&Bearbeiten" has it too) and Ctrl+Return press its
+    // "&Buchen": the journal gets the row.
+    void bookingKeys_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("receipt, Alt+B") << QStringLiteral("Wareneingang") << QStringLiteral("Wareneingang")
+                                        << int(Qt::Key_B) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("issue, Ctrl+Return")
+            << QStringLiteral("Warenausgang") << QStringLiteral("Warenausgang") << int(Qt::Key_Return)
+            << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("transfer, Alt+B")
+            << QStringLiteral("Warenumbuchung") << QStringLiteral("Warenumbuchung") << int(Qt::Key_B)
+            << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("receipt, Ctrl+Enter")
+            << QStringLiteral("Wareneingang") << QStringLiteral("Wareneingang") << int(Qt::Key_Enter)
+            << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier);
+    }
+    void bookingKeys() {
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        ui::BuchungsSeite* page = showTab(caption, asker);
+        QVERIFY(page);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto* menge = page->findChild<QLineEdit*>(QStringLiteral("Edit%1Menge").arg(name));
+        auto* grid = page->findChild<QTableView*>(QStringLiteral("DBGrid") + name);
+        QVERIFY(menge && grid);
+        if (auto* ort = page->findChild<QComboBox*>(QStringLiteral("CmbBox%1Lagerort").arg(name)))
+            QVERIFY(choose(ort, caption == QLatin1String("Wareneingang") ? QStringLiteral("1 | R03-04")
+                                                                         : QStringLiteral("1 | R03-04 [")));
+        if (auto* von = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenumbuchungAusgang"))) {
+            QVERIFY(choose(von, QStringLiteral("1 | R03-04 [")));
+            page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenumbuchungEingang"))->setCurrentIndex(0);
+        }
+        const int journal = grid->model()->rowCount();
+        menge->setFocus();
+        menge->setText(QStringLiteral("1"));
+        QTest::keyClick(menge, Qt::Key(key), modifiers);
+        QTRY_COMPARE(grid->model()->rowCount(), journal + 1);
+        QVERIFY2(asker.errors.isEmpty(), qPrintable(asker.errors.join(QLatin1Char('\n'))));
+    }
+
+    // The transfer's target list never offers the chosen source; another source puts it back.
+    void transferTargetsWithoutSource() {
+        test::ScriptedAsker asker({}, app::Answer::Yes);
+        auto* page = open<ui::WarenumbuchungSeite>(QStringLiteral("Warenumbuchung"), asker);
+        QVERIFY(page);
+        auto* von = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenumbuchungAusgang"));
+        auto* nach = page->findChild<QComboBox*>(QStringLiteral("CmbBoxWarenumbuchungEingang"));
+        QVERIFY(von->count() >= 2);
+        const auto offered = [nach](const locations::LocationRef& ref) {
+            for (int i = 0; i < nach->count(); ++i)
+                if (locations::parseEntryRef(nach->itemText(i)) == ref)
+                    return true;
+            return false;
+        };
+        von->setCurrentIndex(0);
+        const auto first = locations::parseEntryRef(von->itemText(0));
+        QVERIFY(first);
+        QVERIFY(!offered(*first));
+        const int count = nach->count();
+        von->setCurrentIndex(1);
+        const auto second = locations::parseEntryRef(von->itemText(1));
+        QVERIFY(!offered(*second));
+        QVERIFY(offered(*first));
+        QCOMPARE(nach->count(), count);
     }
 };
 

@@ -1681,6 +1681,8 @@ inline constexpr char NachschlagebegriffLoeschen[] = "einstellungen.begriff_loes
 inline constexpr char VerbindungVerloren[] = "db.verbindung_verloren";
 // Die Verbindung zur Datenbank ist beim Speichern abgebrochen. Ob die...
 inline constexpr char AusgangUnbekannt[] = "db.ausgang_unbekannt";
+// Die Änderungen sind noch nicht gespeichert.\r\rMöchten Sie die Ände...
+inline constexpr char UngespeicherteAenderungen[] = "fenster.ungespeichert";
 
 struct KeyName {
     const char* key;
@@ -2054,6 +2056,7 @@ inline constexpr KeyName kAll[] = {
     {NachschlagebegriffLoeschen, "NachschlagebegriffLoeschen"},
     {VerbindungVerloren, "VerbindungVerloren"},
     {AusgangUnbekannt, "AusgangUnbekannt"},
+    {UngespeicherteAenderungen, "UngespeicherteAenderungen"},
 };
 
 } // namespace tolvex::msgkey

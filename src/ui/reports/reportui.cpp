@@ -21,20 +21,27 @@ ReportUi::~ReportUi() {
 }
 
 void ReportUi::beginProgress(const QString& title) {
-    delete m_progress;
-    m_progress = new QProgressDialog(title, settings::message(msgkey::ReportAbbrechen), 0, 100, m_parent);
-    m_progress->setWindowTitle(title);
-    m_progress->setWindowModality(Qt::WindowModal);
-    m_progress->setMinimumDuration(400);
-    m_progress->setAutoClose(false);
-    m_progress->setAutoReset(false);
-    m_progress->setValue(0);
+    // The box is made at the job's first step: a question or message of the job before it (or
+    // between its steps) must not find a window-modal progress box over it.
+    endProgress();
+    m_progressTitle = title;
+    m_inProgress = true;
     m_lastEvents = 0;
 }
 
 bool ReportUi::progress(int percent, const QString& text) {
-    if (!m_progress)
+    if (!m_inProgress)
         return true;
+    if (!m_progress) {
+        m_progress = new QProgressDialog(m_progressTitle, settings::message(msgkey::ReportAbbrechen), 0, 100,
+                                         m_parent);
+        m_progress->setWindowTitle(m_progressTitle);
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(400);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setValue(0);
+    }
     // the window is kept alive without spending the job's time on it
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_lastEvents < 50)
@@ -53,6 +60,11 @@ bool ReportUi::progress(int percent, const QString& text) {
 }
 
 void ReportUi::endProgress() {
+    m_inProgress = false;
+    closeProgressBox();
+}
+
+void ReportUi::closeProgressBox() {
     if (m_progress) {
         m_progress->close();
         m_progress->deleteLater();
@@ -86,10 +98,12 @@ void ReportUi::design(const QString& projectPath, const QString& title, const re
 }
 
 void ReportUi::inform(const QString& text) {
+    closeProgressBox();
     ui::inform(m_parent, text);
 }
 
 void ReportUi::error(const QString& text) {
+    closeProgressBox();
     ui::showError(m_parent, text);
 }
 

@@ -30,9 +30,13 @@ public:
     void error(const QString& text) override;
 
 private:
+    void closeProgressBox();
+
     QWidget* m_parent;
     std::unique_ptr<QPrinter> m_printer;
-    QPointer<QProgressDialog> m_progress;
+    QPointer<QProgressDialog> m_progress; // made at the job's first step
+    QString m_progressTitle;
+    bool m_inProgress = false;
     qint64 m_lastEvents = 0;
 };
 
