@@ -7,6 +7,7 @@
 #include "hauptformular.h"
 #include "reports/reportui.h"
 #include "settings/messages.h"
+#include "spaltenbreiten.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,6 +227,7 @@ InventurFormular::InventurFormular(app::Session& session, CurrentArticle& curren
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGridInventur"));
     m_grid->setModel(m_model);
+    keepColumnsReadable(m_grid);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
