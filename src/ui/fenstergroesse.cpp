@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStyle>
+#include <QTabWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -50,7 +54,73 @@ protected:
     }
 };
 
+// Gives its lower part a fixed height at the first real size; later sizes go to the upper part.
+class UpperScrollSplitter : public QSplitter {
+public:
+    UpperScrollSplitter(int lowerHeight, QWidget* parent)
+        : QSplitter(Qt::Vertical, parent), m_lowerHeight(lowerHeight) {
+        connect(this, &QSplitter::splitterMoved, this, [this] { m_moved = true; });
+    }
+
+protected:
+    // Until the user moves the handle the lower part keeps its height.
+    void resizeEvent(QResizeEvent* event) override {
+        QSplitter::resizeEvent(event);
+        if (m_moved || count() < 2)
+            return;
+        const int lower =
+            std::max(std::min(m_lowerHeight, height() / 2), widget(1)->minimumSizeHint().height());
+        setSizes({height() - lower - handleWidth(), lower});
+    }
+
+private:
+    int m_lowerHeight;
+    bool m_moved = false;
+};
+
+// Measures a tab widget by its current page only: the other pages' heights are ignored.
+class CurrentPageSizer : public QObject {
+public:
+    explicit CurrentPageSizer(QTabWidget* tabs) : QObject(tabs), m_tabs(tabs) {
+        connect(tabs, &QTabWidget::currentChanged, this, &CurrentPageSizer::update);
+        update();
+    }
+
+    void update() {
+        for (int i = 0; i < m_tabs->count(); ++i) {
+            QWidget* page = m_tabs->widget(i);
+            QSizePolicy p = page->sizePolicy();
+            p.setVerticalPolicy(page == m_tabs->currentWidget() ? QSizePolicy::Preferred
+                                                                : QSizePolicy::Ignored);
+            page->setSizePolicy(p);
+        }
+        m_tabs->updateGeometry();
+    }
+
+private:
+    QTabWidget* m_tabs;
+};
+
 } // namespace
+
+QWidget* scrolledAbove(QWidget* upper, QWidget* lower, int lowerHeight, QWidget* parent) {
+    auto* splitter = new UpperScrollSplitter(lowerHeight, parent);
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(upper);
+    splitter->addWidget(scroll);
+    splitter->addWidget(lower);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
+    return splitter;
+}
+
+void sizeByCurrentPage(QTabWidget* tabs) {
+    if (tabs)
+        new CurrentPageSizer(tabs);
+}
 
 QMargins assumedFrame() {
     // A title bar of a common window manager is about 30 px; the borders a few pixels.

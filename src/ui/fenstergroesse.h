@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+class QTabWidget;
 class QWidget;
 
 namespace tolvex::ui {
@@ -25,6 +26,14 @@ QRect fittedGeometry(QSize size, QSize minimum, const QMargins& frame, const QRe
 // Fits the window now: cut to the available area of its screen (its parent's screen) and centred
 // on its parent. A window shown maximized or full screen is left alone.
 void fitToScreen(QWidget* window);
+
+// A page taller than a small screen: `upper` scrolls in its own area, `lower` stays below it on
+// screen with `lowerHeight` px at first (a splitter between them; more height goes to `upper`).
+QWidget* scrolledAbove(QWidget* upper, QWidget* lower, int lowerHeight, QWidget* parent);
+
+// A tab widget in a scroll area asks for the height of its current page only, so that a tall
+// page scrolls and a short one fills the view. Pages added later are taken in at the next change.
+void sizeByCurrentPage(QTabWidget* tabs);
 
 // Fits every top-level window of the program when it is shown for the first time (dialogs of
 // Qt's own as well); installed once on the application.

@@ -62,13 +62,27 @@ public:
         m_fittedWithRows = false;
         if (!model)
             return;
-        connect(model, &QAbstractItemModel::modelReset, this, &ReadableColumns::update);
-        connect(model, &QAbstractItemModel::layoutChanged, this, &ReadableColumns::update);
-        connect(model, &QAbstractItemModel::headerDataChanged, this, &ReadableColumns::update);
-        connect(model, &QAbstractItemModel::columnsInserted, this, &ReadableColumns::update);
-        connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+        // Queued: a model emptied while its view is being destroyed (a QTableWidget's) must not
+        // reach the view; several changes in a row are measured once.
+        const auto later = [this] {
+            if (!m_pending) {
+                m_pending = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_pending = false;
+                        update();
+                    },
+                    Qt::QueuedConnection);
+            }
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, later);
+        connect(model, &QAbstractItemModel::layoutChanged, this, later);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, later);
+        connect(model, &QAbstractItemModel::columnsInserted, this, later);
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this, later] {
             if (!m_fittedWithRows)
-                update();
+                later();
         });
         connect(model, &QObject::destroyed, this, [this] { m_model = nullptr; });
         update();
@@ -133,6 +147,7 @@ private:
     QStringList m_fittedColumns;
     bool m_fittedWithRows = false;
     bool m_updating = false;
+    bool m_pending = false;
 };
 
 ReadableColumns* watcherOf(QTableView* view) {
@@ -159,7 +174,10 @@ int captionWidth(const QHeaderView* header, int logical) {
     const int arrow = header->isSortIndicatorShown()
                           ? header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin
                           : 0;
-    return header->fontMetrics().horizontalAdvance(text) + 2 * margin + arrow + 4;
+    // a section of a selected column is drawn in bold (every column of a grid that selects rows)
+    QFont bold = header->font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(text) + 2 * margin + arrow + 4;
 }
 
 void fitColumns(QTableView* view) {
@@ -171,15 +189,31 @@ void fitColumns(QTableView* view) {
     const QFontMetrics fm = view->fontMetrics();
     const int cellMargin =
         2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+    int needed = 0;       // all visible columns with their captions whole
+    bool stretch = false; // a column that takes the room left
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (header->isSectionHidden(c) || header->sectionResizeMode(c) != QHeaderView::Interactive)
+        if (header->isSectionHidden(c))
             continue;
+        if (header->sectionResizeMode(c) != QHeaderView::Interactive) {
+            stretch = true;
+            needed += captionWidth(header, c);
+            continue;
+        }
         int content = 0;
         for (int r = 0; r < rows; ++r)
             content =
                 std::max(content, fm.horizontalAdvance(model->index(r, c).data(Qt::DisplayRole).toString()));
         header->resizeSection(
             c, std::max(captionWidth(header, c), std::min(content + cellMargin, kWidestColumn)));
+        needed += header->sectionSize(c);
+    }
+    // A grid whose columns share its width asks for the width that shows every caption.
+    if (stretch) {
+        const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        const int vertical =
+            view->verticalHeader()->isHidden() ? 0 : view->verticalHeader()->sizeHint().width();
+        view->setMinimumWidth(
+            std::max(view->minimumWidth(), needed + vertical + scrollBar + 2 * view->frameWidth()));
     }
 }
 

@@ -17,7 +17,8 @@ namespace tolvex::ui {
 // GESAMTLAGERBESTAND -> "Gesamtlagerbestand", E_UHRZEIT -> "E Uhrzeit").
 QString readableCaption(const QString& column);
 
-// The narrowest width of a header section that shows its caption whole.
+// The narrowest width of a header section that shows its caption whole (in bold, as a selected
+// column's caption is drawn).
 int captionWidth(const QHeaderView* header, int logical);
 
 // Rows measured for a column's width, and the widest a column is made for its contents (a

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
@@ -54,6 +55,11 @@ bool isWindowOfInterest(QWidget* w) {
            w->windowType() != Qt::Popup;
 }
 
+// A window that comes and goes on its own while the work runs.
+bool isPassing(QWidget* w) {
+    return qobject_cast<QProgressDialog*>(w) != nullptr;
+}
+
 // The object a step names, in the newest window first: an action, a button or a tab by object
 // name or by its text.
 QObject* findStep(const QList<QPointer<QWidget>>& windows, const QString& step) {
@@ -69,6 +75,17 @@ QObject* findStep(const QList<QPointer<QWidget>>& windows, const QString& step) 
                 return b;
     }
     return nullptr;
+}
+
+// Makes the tab with this title current in the window; false when it has none.
+bool showTab(QWidget* window, const QString& title) {
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (plain(tabs->tabText(i)) == title) {
+                tabs->setCurrentIndex(i);
+                return true;
+            }
+    return false;
 }
 
 // Runs the steps of one row: each step is triggered (queued, so that a modal window's own loop
@@ -93,12 +110,30 @@ public:
 
 private:
     void next() {
+        // the window the step opened has gone again by itself: wait on for the next one
+        if (m_windows.size() > 1 && (!m_windows.last() || !m_windows.last()->isVisible())) {
+            m_windows.removeLast();
+            --m_step;
+            m_waiting = true;
+            return;
+        }
         if (m_step == m_steps.size()) {
             m_check(m_windows.last());
             finish();
             return;
         }
         const QString step = m_steps.at(m_step);
+        // "Reiter:<title>" shows a tab of the newest window; no window opens
+        if (step.startsWith(QLatin1String("Reiter:"))) {
+            if (!showTab(m_windows.last(), step.mid(7))) {
+                failure = QStringLiteral("no tab \"%1\"").arg(step.mid(7));
+                finish();
+                return;
+            }
+            ++m_step;
+            QTimer::singleShot(150, this, [this] { next(); });
+            return;
+        }
         QObject* target = findStep(m_windows, step);
         if (!target) {
             failure = QStringLiteral("nothing named \"%1\"").arg(step);
@@ -118,7 +153,7 @@ private:
         if (done || !m_waiting)
             return;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!isWindowOfInterest(w) || m_known.contains(w))
+            if (!isWindowOfInterest(w) || m_known.contains(w) || isPassing(w))
                 continue;
             m_known << w;
             m_windows << w;
@@ -163,8 +198,12 @@ QStringList findingsOf(QWidget* w) {
     QStringList found;
     const QRect available = w->screen()->availableGeometry();
     const QMargins frame = ui::assumedFrame();
-    // a maximized window's frame lies within the area the window manager gives it
-    const QRect outer = w->isMaximized() ? w->geometry() : w->geometry().marginsAdded(frame);
+    // a maximized window's frame lies within the area the window manager gives it; offscreen
+    // there is no window manager, its title bar is assumed
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    const QRect outer = w->isMaximized() ? w->geometry()
+                        : offscreen      ? w->geometry().marginsAdded(frame)
+                                         : w->frameGeometry();
     if (!available.contains(outer))
         found << QStringLiteral("window %1x%2 at %3,%4 (with its frame) outside %5x%6")
                      .arg(w->width())
@@ -189,6 +228,10 @@ QStringList findingsOf(QWidget* w) {
         if (!header || header->isHidden() || !view->model())
             continue;
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        // the caption of a selected column is drawn in bold
+        QFont boldFont = header->font();
+        boldFont.setBold(true);
+        const QFontMetrics bold(boldFont);
         static const QRegularExpression raw(QStringLiteral("^[A-Z][A-Z0-9_]{3,}$"));
         for (int c = 0; c < header->count(); ++c) {
             if (header->isSectionHidden(c))
@@ -197,7 +240,7 @@ QStringList findingsOf(QWidget* w) {
             const QString where = view->objectName() + QLatin1Char('/') + caption;
             if (raw.match(caption).hasMatch())
                 found << QStringLiteral("column name as caption: ") + where;
-            const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+            const int needed = bold.horizontalAdvance(caption) + 2 * margin;
             if (header->sectionSize(c) < needed)
                 found << QStringLiteral("caption cut: %1 (%2 of %3 px)")
                              .arg(where)
@@ -263,6 +306,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("steps");
         const auto row = [](const char* name, QStringList steps) { QTest::newRow(name) << steps; };
         row("hauptformular", {});
+        row("tabellesuchen", {"Reiter:Tabelle/Suchen"});
+        row("wareneingang", {"Reiter:Wareneingang"});
+        row("warenausgang", {"Reiter:Warenausgang"});
+        row("warenumbuchung", {"Reiter:Warenumbuchung"});
         row("warenbewegungen", {"SpeedBtnWarenbewegungen"});
         row("seriennummern", {"ActionSerienChargen"});
         row("lagerorte", {"ActionStammdatenLagerorte"});
@@ -291,6 +338,9 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         QStringList findings;
         const QString name = QString::fromLatin1(QTest::currentDataTag());
+        // each row starts on the article page
+        for (const char* tabs : {"PageControlMain", "PageControlStammdaten"})
+            m_main->findChild<QTabWidget*>(QLatin1String(tabs))->setCurrentIndex(0);
         Walk walk(m_main.get(), steps, [&](QWidget* w) {
             findings = findingsOf(w);
             savePicture(w, name);
