@@ -37,6 +37,12 @@ bool looksRaw(const QString& text) {
     return raw.match(text).hasMatch();
 }
 
+// The header text without the sort marker a list puts before its sorted column.
+QString withoutSortMarker(const QString& text) {
+    return text.startsWith(QStringLiteral("▲ ")) || text.startsWith(QStringLiteral("▼ ")) ? text.mid(2)
+                                                                                          : text;
+}
+
 class ReadableColumns : public QObject {
 public:
     ReadableColumns(QTableView* view, QHash<QString, QString> captions)
@@ -113,10 +119,10 @@ private:
         auto* result = qobject_cast<purchasing::ResultModel*>(m_model.data());
         QHash<QString, QString> byName;
         for (int c = 0; c < m_model->columnCount(); ++c) {
-            const QString shown = m_model->headerData(c, Qt::Horizontal).toString();
-            const QString name = columnName(m_model, c);
-            if (!(name.isEmpty() ? looksRaw(shown) : shown.compare(name, Qt::CaseInsensitive) == 0))
+            const QString shown = withoutSortMarker(m_model->headerData(c, Qt::Horizontal).toString());
+            if (!showsColumnName(m_model, c))
                 continue;
+            const QString name = columnName(m_model, c);
             const QString key = (name.isEmpty() ? shown : name).toUpper();
             const QString caption = m_captions.value(key, readableCaption(key));
             if (caption == shown)
@@ -155,6 +161,13 @@ ReadableColumns* watcherOf(QTableView* view) {
 }
 
 } // namespace
+
+bool showsColumnName(const QAbstractItemModel* model, int section) {
+    const QString shown = withoutSortMarker(model->headerData(section, Qt::Horizontal).toString());
+    const QString name = columnName(model, section);
+    // a caption may spell the name ("Lagerort"); a name as the database gives it is upper case
+    return looksRaw(shown) && (name.isEmpty() || shown.compare(name, Qt::CaseInsensitive) == 0);
+}
 
 QString readableCaption(const QString& column) {
     const QString article = articles::articleColumnCaption(column);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 
+class QAbstractItemModel;
 class QAbstractItemView;
 class QHeaderView;
 class QTableView;
@@ -16,6 +17,9 @@ namespace tolvex::ui {
 // (LETZTER_WE -> "Letzter Wareneg."), else the name made readable (LAGERORT -> "Lagerort",
 // GESAMTLAGERBESTAND -> "Gesamtlagerbestand", E_UHRZEIT -> "E Uhrzeit").
 QString readableCaption(const QString& column);
+
+// The section shows a column name of the table (LAGERORT) rather than a caption.
+bool showsColumnName(const QAbstractItemModel* model, int section);
 
 // The narrowest width of a header section that shows its caption whole (in bold, as a selected
 // column's caption is drawn).

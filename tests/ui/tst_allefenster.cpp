@@ -9,6 +9,7 @@
 #include "fenstergroesse.h"
 #include "hauptformular.h"
 #include "qtdeutsch.h"
+#include "spaltenbreiten.h"
 #include "testdb.h"
 
 #include <QAbstractButton>
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
@@ -232,13 +232,12 @@ QStringList findingsOf(QWidget* w) {
         QFont boldFont = header->font();
         boldFont.setBold(true);
         const QFontMetrics bold(boldFont);
-        static const QRegularExpression raw(QStringLiteral("^[A-Z][A-Z0-9_]{3,}$"));
         for (int c = 0; c < header->count(); ++c) {
             if (header->isSectionHidden(c))
                 continue;
             const QString caption = view->model()->headerData(c, Qt::Horizontal).toString();
             const QString where = view->objectName() + QLatin1Char('/') + caption;
-            if (raw.match(caption).hasMatch())
+            if (ui::showsColumnName(view->model(), c))
                 found << QStringLiteral("column name as caption: ") + where;
             const int needed = bold.horizontalAdvance(caption) + 2 * margin;
             if (header->sectionSize(c) < needed)
@@ -310,13 +309,27 @@ private Q_SLOTS:
         row("wareneingang", {"Reiter:Wareneingang"});
         row("warenausgang", {"Reiter:Warenausgang"});
         row("warenumbuchung", {"Reiter:Warenumbuchung"});
+        row("lieferantenpool", {"Reiter:Lieferantenpool"});
+        row("vorgabewerte", {"Reiter:Vorgabewerte"});
+        row("statistik", {"Reiter:Statistik"});
+        row("buchungsvorlagen", {"Reiter:Wareneingang", "Buch.vorlage"});
         row("warenbewegungen", {"SpeedBtnWarenbewegungen"});
         row("seriennummern", {"ActionSerienChargen"});
         row("lagerorte", {"ActionStammdatenLagerorte"});
         row("lagerortgenerator", {"ActionStammdatenLagerorte", "Lager Definition"});
+        row("lagerortetabelle", {"ActionStammdatenLagerorte", "Reiter:Tabellarisch"});
+        row("lagerorteartikel", {"ActionStammdatenLagerorte", "Reiter:Zugeordnete Artikel"});
+        row("lagerortebewegungen", {"ActionStammdatenLagerorte", "Reiter:Warenbewegungen"});
+        row("lagerortegrafik", {"ActionStammdatenLagerorte", "Grafik"});
         row("lieferanten", {"ActionStammdatenLieferanten"});
         row("kunden", {"ActionStammdatenKunden"});
         row("kundeneinstellungen", {"ActionStammdatenKunden", "ActionKundenEinstellungen"});
+        row("kundentabelle", {"ActionStammdatenKunden", "Reiter:Tabelle/Suchen"});
+        row("kundenwarenausgaenge", {"ActionStammdatenKunden", "Reiter:Warenausgänge"});
+        row("auftraege", {"ActionStammdatenKunden", "Reiter:Aufträge"});
+        row("auftrag", {"ActionStammdatenKunden", "Reiter:Aufträge", "BtnAuftragNeu"});
+        row("offeneposten", {"ActionStammdatenKunden", "Reiter:Aufträge", "BtnOffenePosten"});
+        row("bestellungen", {"Alle Bestellungen"});
         row("bestellwesen", {"SpeedBtnBestellwesen"});
         row("inventur", {"ActionInventur"});
         row("stuecklisten", {"ActionStuecklistenverwaltung"});
