@@ -115,7 +115,7 @@ QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, in
         const QString c = record().fieldName(section).toUpper();
         // the caption the grid set, else the column name
         const QString set = QSqlQueryModel::headerData(section, orientation, role).toString();
-        const QString caption = set.compare(c, Qt::CaseInsensitive) == 0 ? c : set;
+        const QString caption = set == record().fieldName(section) ? c : set;
         if (c == m_sortColumn)
             return (m_descending ? QStringLiteral("▼ ") : QStringLiteral("▲ ")) + caption;
         return caption;
