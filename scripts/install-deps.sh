@@ -8,6 +8,8 @@ PACKAGES=(
   cmake g++ make ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6charts6 libgl-dev libqt6opengl6-dev
   libqt6sql6 libqt6sql6-mysql libqt6sql6-ibase libqt6printsupport6
+  # Qt's own texts in German (standard buttons, print and file dialogs)
+  qt6-translations-l10n
   # picture formats beyond the built-in ones (TIFF for the article pictures)
   qt6-image-formats-plugins
   libxlsxwriter-dev zlib1g-dev

@@ -3,6 +3,7 @@
 
 #include "dialogs.h"
 #include "settings/messages.h"
+#include "spaltenbreiten.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -31,6 +32,7 @@ ArtikelLagerorteWidget::ArtikelLagerorteWidget(app::Session& session, QWidget* p
     m_grid = new QTableView(m_box);
     m_grid->setObjectName(QStringLiteral("DBGridLagerorte"));
     m_grid->setModel(m_model);
+    keepColumnsReadable(m_grid);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -3,6 +3,7 @@
 #include "app/rights.h"
 #include "articles/articlelist.h"
 #include "dialogs.h"
+#include "fenstergroesse.h"
 #include "settings/messages.h"
 
 #include <QAction>
@@ -166,7 +167,7 @@ ArtikelSeite::~ArtikelSeite() = default;
 void ArtikelSeite::buildUi() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(buildFields());
+    QWidget* fields = buildFields();
 
     m_subTabs = new QTabWidget(this);
     m_subTabs->setObjectName(QStringLiteral("PageControlArtikel"));
@@ -177,7 +178,7 @@ void ArtikelSeite::buildUi() {
             if (QWidget* f = field(QStringLiteral("VORGABE_WE_MENGE")))
                 f->setFocus();
     });
-    layout->addWidget(m_subTabs, 1);
+    layout->addWidget(scrolledAbove(fields, m_subTabs, 210, this), 1); // the sub-tabs stay on screen
 
     // The page "Memo" and its indicator next to the tabs.
     m_memoPage = new QWidget;

@@ -1,5 +1,6 @@
 #include "buchungsseite.h"
 
+#include "analysis/movementhistory.h"
 #include "app/numbers.h"
 #include "app/rights.h"
 #include "articles/articlelist.h"
@@ -14,6 +15,8 @@
 #include "reports/reportui.h"
 #include "settings/messages.h"
 #include "tabfolge.h"
+
+#include "spaltenbreiten.h"
 #include "warenausgangseite.h"
 #include "wareneingangseite.h"
 #include "warenumbuchungseite.h"
@@ -144,6 +147,7 @@ public:
         : QTableView(parent), m_changed(std::move(changed)) {}
     void setModel(QAbstractItemModel* model) override {
         QTableView::setModel(model);
+        keepColumnsReadable(this);
         m_changed();
     }
     void reset() override {
@@ -268,6 +272,10 @@ BuchungsSeite::BuchungsSeite(app::Session& session, Kind kind, ArticleSource art
     right->addWidget(m_grid, 1);
     m_journal = new movements::JournalModel(kind, this);
     m_grid->setModel(m_journal);
+    keepColumnsReadable(m_grid, analysis::captionsOf(kind == Kind::Receipt ? analysis::Journal::Eingang
+                                                     : kind == Kind::Issue ? analysis::Journal::Ausgang
+                                                                           : analysis::Journal::Umbuch,
+                                                     m_session.settings()));
     m_layout = new GridLayoutKeeper(m_session, m_grid,
                                     kind == Kind::Receipt ? QStringLiteral("WE")
                                     : kind == Kind::Issue ? QStringLiteral("WA")

@@ -8,6 +8,7 @@
 #include "reports/sessionreports.h"
 #include "settings/messages.h"
 #include "settings/msgids.h"
+#include "spaltenbreiten.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,6 +204,7 @@ NachschlageBox::NachschlageBox(const db::Connection& connection, QList<articles:
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridNachschlagetabelle"));
     m_grid->setModel(m_model);
+    keepColumnsReadable(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -4,6 +4,7 @@
 #include "db/log.h"
 #include "dialogs.h"
 #include "settings/messages.h"
+#include "spaltenbreiten.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -17,6 +18,7 @@ GridLayoutKeeper::GridLayoutKeeper(app::Session& session, QTableView* grid, QStr
     : QObject(grid), m_session(session), m_grid(grid), m_key(std::move(key)) {
     grid->viewport()->installEventFilter(this);
     grid->horizontalHeader()->setSectionsMovable(true);
+    keepColumnsReadable(grid);
     // Re-reading the list resets the header: the arrangement of the columns is kept across it.
     if (QAbstractItemModel* model = grid->model()) {
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -62,6 +64,8 @@ void GridLayoutKeeper::apply(bool once) {
         if (!h->isSectionHidden(logical) && r.width > 0)
             h->resizeSection(logical, r.width);
     }
+    if (!rows.isEmpty())
+        markSavedLayout(m_grid);
 }
 
 bool GridLayoutKeeper::save() {

@@ -14,6 +14,7 @@
 #include "dialogs.h"
 #include "dokumenteseite.h"
 #include "einstellungenformular.h"
+#include "fenstergroesse.h"
 #include "gridlayout.h"
 #include "hilfeformulare.h"
 #include "inventurformular.h"
@@ -208,6 +209,7 @@ void HauptFormular::buildPages() {
 
     // "Wareneingang", "Warenausgang", "Warenumbuchung" on the current article.
     addBookingPages(m_session, *m_current, m_pagesMain);
+    sizeByCurrentPage(m_pagesMain); // only a tall booking tab scrolls
 }
 
 QTabWidget* HauptFormular::artikelSubTabs() const {

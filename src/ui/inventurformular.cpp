@@ -10,6 +10,8 @@
 #include "settings/messages.h"
 #include "ungespeichert.h"
 
+#include "spaltenbreiten.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -227,6 +229,7 @@ InventurFormular::InventurFormular(app::Session& session, CurrentArticle& curren
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGridInventur"));
     m_grid->setModel(m_model);
+    keepColumnsReadable(m_grid);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |

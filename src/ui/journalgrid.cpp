@@ -9,6 +9,7 @@
 #include "db/log.h"
 #include "dialogs.h"
 #include "settings/messages.h"
+#include "spaltenbreiten.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -82,6 +83,13 @@ void JournalGrid::applyLayout(bool onlyOnce) {
         if (c.width > 0)
             h->resizeSection(logical, c.width);
     }
+    if (!saved.isEmpty())
+        markSavedLayout(this);
+}
+
+void JournalGrid::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    keepColumnsReadable(this);
 }
 
 bool JournalGrid::askAndSaveLayout() {

@@ -36,6 +36,8 @@ class JournalGrid : public QTableView {
 public:
     JournalGrid(app::Session& session, QString layoutKey, QWidget* parent = nullptr);
 
+    // The columns keep readable captions and widths (spaltenbreiten.h).
+    void setModel(QAbstractItemModel* model) override;
     analysis::LazyQueryModel* lazyModel() const;
     void setLayoutKey(const QString& key) { m_key = key; }
     const QString& layoutKey() const { return m_key; }

@@ -14,6 +14,8 @@
 #include "settings/messages.h"
 #include "ungespeichert.h"
 
+#include "spaltenbreiten.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -303,6 +305,7 @@ QWidget* LagerFormular::buildGridPage() {
     m_grid = new QTableView(page);
     m_grid->setObjectName(QStringLiteral("DBGridLager"));
     m_grid->setModel(m_model);
+    keepColumnsReadable(m_grid);
     setUpRowGrid(m_grid);
     markCurrentRowWhenInactive(m_grid);
     layout->addWidget(m_grid);
@@ -319,6 +322,7 @@ QWidget* LagerFormular::buildArticlesPage() {
     m_articleGrid = new QTableView(page);
     m_articleGrid->setObjectName(QStringLiteral("DBGridLagerArtikel"));
     m_articleGrid->setModel(m_articles);
+    keepColumnsReadable(m_articleGrid);
     setUpRowGrid(m_articleGrid);
     markCurrentRowWhenInactive(m_articleGrid);
     layout->addWidget(m_articleGrid, 1);
@@ -364,6 +368,7 @@ QWidget* LagerFormular::buildMovementsPage() {
     m_movementGrid = new QTableView(page);
     m_movementGrid->setObjectName(QStringLiteral("DBGridLagerWarenbewegungen"));
     m_movementGrid->setModel(m_movements);
+    keepColumnsReadable(m_movementGrid);
     setUpRowGrid(m_movementGrid);
     m_movementGrid->setItemDelegate(new CurrentRowDelegate(m_movementGrid));
     layout->addWidget(m_movementGrid, 1);

@@ -14,6 +14,8 @@
 #include "settings/messages.h"
 #include "ungespeichert.h"
 
+#include "spaltenbreiten.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,6 +286,7 @@ QWidget* LieferantenFormular::buildGridPage() {
 
     m_grid = makeGrid(page, "DBGridLieferanten");
     m_grid->setModel(m_list);
+    keepColumnsReadable(m_grid);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &LieferantenFormular::currentRowChanged);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { m_pages->setCurrentIndex(0); });
@@ -299,6 +302,7 @@ QWidget* LieferantenFormular::buildLowerPages() {
     al->addWidget(new QLabel(QStringLiteral("Artikel dieses Lieferanten"), artikel));
     m_articleGrid = makeGrid(artikel, "DBGridLieferantArtikel");
     m_articleGrid->setModel(m_articles);
+    keepColumnsReadable(m_articleGrid);
     al->addWidget(m_articleGrid);
     m_lower->addTab(artikel, QStringLiteral("Artikel"));
 
@@ -328,6 +332,7 @@ QWidget* LieferantenFormular::buildLowerPages() {
     ll->addLayout(top);
     m_deliveryGrid = makeGrid(lieferungen, "DBGridLieferungen");
     m_deliveryGrid->setModel(m_deliveries);
+    keepColumnsReadable(m_deliveryGrid);
     ll->addWidget(m_deliveryGrid);
     m_lower->addTab(lieferungen, QStringLiteral("Lieferungen"));
     connect(m_onlyMarked, &QCheckBox::toggled, this, &LieferantenFormular::refreshDeliveries);

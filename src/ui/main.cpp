@@ -1,7 +1,9 @@
 #include "app/platform.h"
 #include "app/session.h"
 #include "dialogs.h"
+#include "fenstergroesse.h"
 #include "hauptformular.h"
+#include "qtdeutsch.h"
 #include "settings/messages.h"
 
 #include <QApplication>
@@ -14,6 +16,8 @@ int main(int argc, char* argv[]) {
     tolvex::app::prepareProcessEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TOLVEX Lager 2"));
+    tolvex::ui::loadQtTranslations();
+    tolvex::ui::installWindowFitting();
 
     using namespace tolvex;
     app::StartOptions options;

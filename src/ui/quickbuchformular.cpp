@@ -4,6 +4,7 @@
 #include "db/log.h"
 #include "dialogs.h"
 #include "settings/messages.h"
+#include "spaltenbreiten.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,6 +73,7 @@ QuickbuchFormular::QuickbuchFormular(app::Session& session, Kind kind, QString a
     for (const Column& c : columns)
         headers << c.caption;
     m_grid->setHorizontalHeaderLabels(headers);
+    keepColumnsReadable(m_grid);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

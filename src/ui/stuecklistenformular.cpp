@@ -5,6 +5,7 @@
 #include "locations/locationtext.h"
 #include "movements/slips.h"
 #include "reports/reportui.h"
+#include "spaltenbreiten.h"
 #include "warenbewegungeneditformular.h"
 
 #include <QComboBox>
@@ -150,6 +151,7 @@ void StuecklistenFormular::build() {
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGridKomponenten"));
     m_grid->setModel(m_model);
+    keepColumnsReadable(m_grid);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -14,6 +14,7 @@
 #include "settings/messages.h"
 
 #include "kundenformular.h"
+#include "spaltenbreiten.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -99,7 +100,8 @@ WarenausgangSeite::WarenausgangSeite(app::Session& session, ArticleSource articl
     m_serien->setObjectName(QStringLiteral("GridWarenausgangSerien"));
     m_serien->setTabKeyNavigation(false); // one stop; the arrow keys move within it
     m_serien->setHorizontalHeaderLabels({QStringLiteral("Serien-/Chargennummer"), QStringLiteral("Menge")});
-    m_serien->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_serien->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch); // the number takes the room
+    keepColumnsReadable(m_serien);
     g->addWidget(m_serien, 3, 0, 1, 2);
     m_ansicht = new QComboBox(this);
     m_ansicht->setObjectName(QStringLiteral("CmbBoxWarenausgangTabellenansicht"));

@@ -9,6 +9,7 @@
 #include "db/log.h"
 #include "dialogs.h"
 #include "settings/messages.h"
+#include "spaltenbreiten.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -673,6 +674,7 @@ void WarenbewegungenEditFormular::openSearchList() {
         showDbError(this, cat().text(msgkey::Datenbankfehler) + QLatin1Char(' ') + e.databaseText(), e);
     }
     m_grid->setModel(m_searchModel);
+    keepColumnsReadable(m_grid);
     for (int c = 0; c < m_searchModel->columnCount(); ++c)
         m_grid->setColumnHidden(c, m_searchModel->isHiddenColumn(m_searchModel->record().fieldName(c)));
     const int row = m_searchModel->rowOf(m_current.number());

@@ -15,6 +15,7 @@
 #include "reports/sessionreports.h"
 #include "serials/serialbooking.h"
 #include "settings/messages.h"
+#include "spaltenbreiten.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -39,7 +40,8 @@ namespace {
 QTableWidget* serialTable(const QStringList& headers, QWidget* parent) {
     auto* t = new QTableWidget(serials::kTableRows, int(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    t->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch); // the number takes the room
+    keepColumnsReadable(t);
     return t;
 }
 

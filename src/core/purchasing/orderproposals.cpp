@@ -141,8 +141,13 @@ double ProposalListModel::quantity(int row) const {
 }
 
 QVariant ProposalListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return articles::articleColumnCaption(record().fieldName(section).toUpper());
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        const QString name = record().fieldName(section).toUpper();
+        const QString caption = articles::articleColumnCaption(name);
+        if (caption != name)
+            return caption;
+    }
+    // a column without an article caption: the one the grid set, else its name
     return QSqlQueryModel::headerData(section, orientation, role);
 }
 

@@ -113,9 +113,12 @@ int OrderListModel::rowOf(const QString& stored, const QString& customerNumber) 
 QVariant OrderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         const QString c = record().fieldName(section).toUpper();
+        // the caption the grid set, else the column name
+        const QString set = QSqlQueryModel::headerData(section, orientation, role).toString();
+        const QString caption = set == record().fieldName(section) ? c : set;
         if (c == m_sortColumn)
-            return (m_descending ? QStringLiteral("▼ ") : QStringLiteral("▲ ")) + c;
-        return c;
+            return (m_descending ? QStringLiteral("▼ ") : QStringLiteral("▲ ")) + caption;
+        return caption;
     }
     return QSqlQueryModel::headerData(section, orientation, role);
 }
