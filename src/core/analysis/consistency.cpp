@@ -50,6 +50,15 @@ struct Sum {
     qint64 rows = 0;
 };
 
+// A location row of an article: what Lagerorte holds and what the movements at its location add up to.
+struct LocationRow {
+    QString artikel;
+    int lager = 0;
+    QString ort;
+    double stored = 0;
+    double moved = 0;
+};
+
 class Checker {
 public:
     Checker(const db::Connection& c, const ProgressFn& progress, const ConsistencyOptions& o)
@@ -76,6 +85,10 @@ private:
     }
     // Grouped sums: article -> (sum, rows).
     QHash<QString, Sum> sumsByArticle(const QString& sql);
+    // The receipts' or issues' sums per article, read grouped by article and location; with
+    // lagerortBewegungen their location sums (times `sign`) go to the location rows too.
+    QHash<QString, Sum> journalSums(const QString& table, double sign);
+    LocationRow& locationRow(const QString& artikel, int lager, const QString& ort);
     void articleTotals();
     void orphanRows();
     void rowsWithout(FindingKind kind, const QString& missing);
@@ -87,6 +100,7 @@ private:
     ProgressFn m_progress;
     ConsistencyOptions m_o;
     ConsistencyReport m_r;
+    QHash<QString, LocationRow> m_locations; // key: article, warehouse and location
 };
 
 QHash<QString, Sum> Checker::sumsByArticle(const QString& sql) {
@@ -99,16 +113,48 @@ QHash<QString, Sum> Checker::sumsByArticle(const QString& sql) {
     return out;
 }
 
+LocationRow& Checker::locationRow(const QString& artikel, int lager, const QString& ort) {
+    LocationRow& r = m_locations[artikel + QChar(0x1f) + QString::number(lager) + QChar(0x1f) + ort];
+    if (r.artikel.isNull()) {
+        r.artikel = artikel;
+        r.lager = lager;
+        r.ort = ort;
+    }
+    return r;
+}
+
+// One pass over the journal serves both checks. Grouped by the article alone, MariaDB reads the
+// table in the order of the article index and fetches every row from there, one random read per
+// row once the journal outgrows the buffer pool (minutes at millions of rows); no index starts
+// with these three columns, so every engine reads the table once from end to end and groups
+// what it reads.
+QHash<QString, Sum> Checker::journalSums(const QString& table, double sign) {
+    db::Query q(m_c, kStep);
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, SUM(LIEFERMENGE), COUNT(*) FROM %1 "
+                          "GROUP BY ARTIKELNUMMER, LAGER, LAGERORT")
+               .arg(table));
+    QHash<QString, Sum> out;
+    while (q.next()) {
+        const QString artikel = q.value(0).toString();
+        const double sum = q.value(3).toDouble();
+        Sum& s = out[artikel];
+        s.value += sum;
+        s.rows += q.value(4).toLongLong();
+        if (m_o.lagerortBewegungen)
+            locationRow(artikel, q.value(1).toInt(), q.value(2).toString()).moved += sign * sum;
+    }
+    return out;
+}
+
 void Checker::articleTotals() {
     step(msg(msgkey::PruefenBestandLagerorte), 5);
     const QHash<QString, Sum> orte = sumsByArticle(QStringLiteral(
         "SELECT ARTIKELNUMMER, SUM(LAGERORTBESTAND), COUNT(*) FROM Lagerorte GROUP BY ARTIKELNUMMER"));
     step(msg(msgkey::PruefenBestandBewegungen), 15);
-    const QHash<QString, Sum> ein = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(LIEFERMENGE), COUNT(*) FROM Eingang GROUP BY ARTIKELNUMMER"));
+    const QHash<QString, Sum> ein = journalSums(QStringLiteral("Eingang"), 1);
     step(msg(msgkey::PruefenBestandBewegungen), 40);
-    const QHash<QString, Sum> aus = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(LIEFERMENGE), COUNT(*) FROM Ausgang GROUP BY ARTIKELNUMMER"));
+    const QHash<QString, Sum> aus = journalSums(QStringLiteral("Ausgang"), -1);
     step(msg(msgkey::PruefenBestandLagerorte), 65);
 
     for (const Sum& s : orte)
@@ -251,46 +297,24 @@ void Checker::serials() {
             empty.arg(q.value(0).toString(), q.value(1).toString(), num(q.value(2).toDouble())));
 }
 
+// The receipts and issues per location are summed already (journalSums); the transfers and the
+// stored rows are added here.
 void Checker::locationMovements() {
     step(msg(msgkey::PruefenLagerortBewegungen), 88);
     m_r.counts[FindingKind::LagerortBewegungen] = 0;
-    struct Row {
-        QString artikel;
-        int lager = 0;
-        QString ort;
-        double stored = 0;
-        double moved = 0;
-    };
-    QHash<QString, Row> rows;
-    auto key = [](const QString& a, int l, const QString& o) {
-        return a + QChar(0x1f) + QString::number(l) + QChar(0x1f) + o;
-    };
     // Adds sign * the fourth column to the row named by the first three; a null sign stores it.
     auto collect = [&](const QString& sql, double sign) {
         db::Query q(m_c, kStep);
         q.setForwardOnly(true);
         q.exec(sql);
         while (q.next()) {
-            const QString a = q.value(0).toString();
-            const int l = q.value(1).toInt();
-            const QString o = q.value(2).toString();
-            Row& r = rows[key(a, l, o)];
-            r.artikel = a;
-            r.lager = l;
-            r.ort = o;
+            LocationRow& r = locationRow(q.value(0).toString(), q.value(1).toInt(), q.value(2).toString());
             if (sign == 0)
                 r.stored = q.value(3).toDouble();
             else
                 r.moved += sign * q.value(3).toDouble();
         }
     };
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, SUM(LIEFERMENGE) FROM Eingang "
-                           "GROUP BY ARTIKELNUMMER, LAGER, LAGERORT"),
-            1);
-    step(msg(msgkey::PruefenLagerortBewegungen), 91);
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, SUM(LIEFERMENGE) FROM Ausgang "
-                           "GROUP BY ARTIKELNUMMER, LAGER, LAGERORT"),
-            -1);
     step(msg(msgkey::PruefenLagerortBewegungen), 94);
     collect(QStringLiteral("SELECT ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT, SUM(MENGE) FROM Umbuch "
                            "GROUP BY ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT"),
@@ -299,15 +323,15 @@ void Checker::locationMovements() {
                            "GROUP BY ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT"),
             1);
     collect(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND FROM Lagerorte"), 0);
-    QList<const Row*> bad;
-    for (const Row& r : rows)
+    QList<const LocationRow*> bad;
+    for (const LocationRow& r : std::as_const(m_locations))
         if (differs(r.stored, r.moved))
             bad.append(&r);
-    std::sort(bad.begin(), bad.end(), [](const Row* a, const Row* b) {
+    std::sort(bad.begin(), bad.end(), [](const LocationRow* a, const LocationRow* b) {
         return std::tie(a->artikel, a->lager, a->ort) < std::tie(b->artikel, b->lager, b->ort);
     });
     const QString line = msg(msgkey::PruefenZeileLagerortBewegungen);
-    for (const Row* r : bad)
+    for (const LocationRow* r : bad)
         add(FindingKind::LagerortBewegungen, r->artikel,
             line.arg(r->artikel, QString::number(r->lager), r->ort, num(r->stored), num(r->moved)));
 }
