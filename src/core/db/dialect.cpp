@@ -30,6 +30,10 @@ QString straightJoinSelect(Dialect d) {
     return d == Dialect::MySql ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT ");
 }
 
+QString sortAfterRestriction(Dialect d, const QString& table) {
+    return d == Dialect::MySql ? table + QStringLiteral(" USE INDEX FOR ORDER BY ()") : table;
+}
+
 QString savepoint(Dialect, const QString& name) {
     return QStringLiteral("SAVEPOINT ") + name;
 }
