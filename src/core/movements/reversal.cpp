@@ -67,13 +67,14 @@ std::optional<ReversalCandidate> newestWithin(const db::Connection& conn, Revers
         .exec();
     std::optional<ReversalCandidate> best;
     int groupSize = 0;
-    *complete = true;
+    bool groupEnded = false;
     while (q.next()) {
         const QDate datum = q.date(QStringLiteral("LIEFERDATUM"));
         const QString uhrzeit = q.text(QStringLiteral("UHRZEIT"));
         if (best && (datum != best->lieferdatum || uhrzeit != best->uhrzeit)) {
             best->previousDate = datum; // the next-newest row
-            return best;
+            groupEnded = true;
+            break;
         }
         ++groupSize;
         const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
@@ -91,8 +92,8 @@ std::optional<ReversalCandidate> newestWithin(const db::Connection& conn, Revers
         c.aktGesamtLagerbestand = q.number(QStringLiteral("AKTGESAMTLAGERBESTAND"));
         best = c;
     }
-    // the window is full and all of it one group: rows after it may belong to the group too
-    *complete = groupSize < window;
+    // a full window of one group: rows after it may belong to the group too
+    *complete = groupEnded || groupSize < window;
     // Another row with the same date and time remains: the next-newest date is that date.
     if (best && groupSize > 1)
         best->previousDate = best->lieferdatum;
