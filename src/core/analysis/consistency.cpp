@@ -85,8 +85,8 @@ private:
     }
     // Grouped sums: article -> (sum, rows).
     QHash<QString, Sum> sumsByArticle(const QString& sql);
-    // The receipts' or issues' sums per article, read grouped by article and location; with
-    // lagerortBewegungen their location sums (times `sign`) go to the location rows too.
+    // The receipts' or issues' sums per article; with lagerortBewegungen read grouped by article
+    // and location, and the location sums (times `sign`) go to the location rows too.
     QHash<QString, Sum> journalSums(const QString& table, double sign);
     LocationRow& locationRow(const QString& artikel, int lager, const QString& ort);
     void articleTotals();
@@ -123,25 +123,25 @@ LocationRow& Checker::locationRow(const QString& artikel, int lager, const QStri
     return r;
 }
 
-// One pass over the journal serves both checks. Grouped by the article alone, MariaDB reads the
-// table in the order of the article index and fetches every row from there, one random read per
-// row once the journal outgrows the buffer pool (minutes at millions of rows); no index starts
-// with these three columns, so every engine reads the table once from end to end and groups
-// what it reads.
+// Grouped by article (and by location too when the location rows are checked: then one pass
+// serves both checks), reading the whole table (see dialect::groupWithoutIndex).
 QHash<QString, Sum> Checker::journalSums(const QString& table, double sign) {
+    const bool byLocation = m_o.lagerortBewegungen;
+    const QString keys =
+        byLocation ? QStringLiteral("ARTIKELNUMMER, LAGER, LAGERORT") : QStringLiteral("ARTIKELNUMMER");
+    const int sumColumn = byLocation ? 3 : 1;
     db::Query q(m_c, kStep);
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, SUM(LIEFERMENGE), COUNT(*) FROM %1 "
-                          "GROUP BY ARTIKELNUMMER, LAGER, LAGERORT")
-               .arg(table));
+    q.exec(QStringLiteral("SELECT %1, SUM(LIEFERMENGE), COUNT(*) FROM %2 GROUP BY %1")
+               .arg(keys, db::dialect::groupWithoutIndex(m_c.dialect(), table)));
     QHash<QString, Sum> out;
     while (q.next()) {
         const QString artikel = q.value(0).toString();
-        const double sum = q.value(3).toDouble();
+        const double sum = q.value(sumColumn).toDouble();
         Sum& s = out[artikel];
         s.value += sum;
-        s.rows += q.value(4).toLongLong();
-        if (m_o.lagerortBewegungen)
+        s.rows += q.value(sumColumn + 1).toLongLong();
+        if (byLocation)
             locationRow(artikel, q.value(1).toInt(), q.value(2).toString()).moved += sign * sum;
     }
     return out;
@@ -256,10 +256,13 @@ void Checker::duplicates() {
 void Checker::serials() {
     step(msg(msgkey::PruefenSeriennummern), 84);
     m_r.counts[FindingKind::Seriennummern] = 0;
-    const QHash<QString, Sum> inStock = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(MENGE), COUNT(*) FROM Seriennummern GROUP BY ARTIKELNUMMER"));
-    const QHash<QString, Sum> issued = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(MENGE), COUNT(*) FROM Seriennummern_alt GROUP BY ARTIKELNUMMER"));
+    const db::Dialect d = m_c.dialect();
+    const QString perArticle =
+        QStringLiteral("SELECT ARTIKELNUMMER, SUM(MENGE), COUNT(*) FROM %1 GROUP BY ARTIKELNUMMER");
+    const QHash<QString, Sum> inStock =
+        sumsByArticle(perArticle.arg(db::dialect::groupWithoutIndex(d, QStringLiteral("Seriennummern"))));
+    const QHash<QString, Sum> issued =
+        sumsByArticle(perArticle.arg(db::dialect::groupWithoutIndex(d, QStringLiteral("Seriennummern_alt"))));
     const QHash<QString, Sum> received = sumsByArticle(
         QStringLiteral("SELECT e.ARTIKELNUMMER, SUM(e.LIEFERMENGE), COUNT(*) FROM Eingang e JOIN "
                        "(SELECT ARTIKELNUMMER, EINGANGSDATUM, E_UHRZEIT FROM Seriennummern UNION "
@@ -316,11 +319,14 @@ void Checker::locationMovements() {
         }
     };
     step(msg(msgkey::PruefenLagerortBewegungen), 94);
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT, SUM(MENGE) FROM Umbuch "
-                           "GROUP BY ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT"),
+    const QString umbuch = db::dialect::groupWithoutIndex(m_c.dialect(), QStringLiteral("Umbuch"));
+    collect(QStringLiteral("SELECT ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT, SUM(MENGE) FROM %1 "
+                           "GROUP BY ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT")
+                .arg(umbuch),
             -1);
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT, SUM(MENGE) FROM Umbuch "
-                           "GROUP BY ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT"),
+    collect(QStringLiteral("SELECT ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT, SUM(MENGE) FROM %1 "
+                           "GROUP BY ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT")
+                .arg(umbuch),
             1);
     collect(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND FROM Lagerorte"), 0);
     QList<const LocationRow*> bad;

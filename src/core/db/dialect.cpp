@@ -34,6 +34,10 @@ QString sortAfterRestriction(Dialect d, const QString& table) {
     return d == Dialect::MySql ? table + QStringLiteral(" USE INDEX FOR ORDER BY ()") : table;
 }
 
+QString groupWithoutIndex(Dialect d, const QString& table) {
+    return d == Dialect::MySql ? table + QStringLiteral(" USE INDEX FOR GROUP BY ()") : table;
+}
+
 QString savepoint(Dialect, const QString& name) {
     return QStringLiteral("SAVEPOINT ") + name;
 }

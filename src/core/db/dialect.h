@@ -27,6 +27,12 @@ QString straightJoinSelect(Dialect d);
 // table outgrows the buffer pool. Firebird chooses the restriction's index by itself.
 QString sortAfterRestriction(Dialect d, const QString& table);
 
+// The table of a FROM clause grouped by reading it whole, never by walking an index in the order
+// of the GROUP BY: MariaDB's "T USE INDEX FOR GROUP BY ()". Grouping a journal by article through
+// the article index fetches every row from there, one random read per row once the table outgrows
+// the buffer pool (minutes at millions of rows). Firebird reads and sorts by itself.
+QString groupWithoutIndex(Dialect d, const QString& table);
+
 // Statements of a named savepoint inside an open transaction (the same text on both engines).
 QString savepoint(Dialect d, const QString& name);
 QString rollbackToSavepoint(Dialect d, const QString& name);
