@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -344,6 +345,15 @@ void Checker::locationMovements() {
 
 ConsistencyReport Checker::run() {
     m_r.when = QDateTime::currentDateTime();
+    for (const QString& s : db::dialect::groupingMemory(m_c.dialect(), true))
+        control(s);
+    const auto defaults = qScopeGuard([&] {
+        QSqlQuery q(m_c.database());
+        for (const QString& s : db::dialect::groupingMemory(m_c.dialect(), false))
+            if (!q.exec(s))
+                db::logHandled(db::statementFailure(kStep, s, q.lastError(), m_c.dialect()),
+                               "session keeps the larger grouping memory");
+    });
     // one consistent snapshot for all statements, without locks
     for (const QString& s : db::dialect::beginReadSnapshot(m_c.dialect()))
         control(s);

@@ -33,6 +33,11 @@ QString sortAfterRestriction(Dialect d, const QString& table);
 // the buffer pool (minutes at millions of rows). Firebird reads and sorts by itself.
 QString groupWithoutIndex(Dialect d, const QString& table);
 
+// Session settings for groupings over whole journals (`large`), and back to the server's
+// defaults. MariaDB groups in a temporary table that leaves memory for a file at 16 MB; hundreds
+// of thousands of groups then cost minutes. Empty on Firebird, which sorts.
+QStringList groupingMemory(Dialect d, bool large);
+
 // Statements of a named savepoint inside an open transaction (the same text on both engines).
 QString savepoint(Dialect d, const QString& name);
 QString rollbackToSavepoint(Dialect d, const QString& name);
