@@ -237,6 +237,13 @@ Timing measure(app::Session& s, MovementHistory& h, HistoryState state, const QS
     int rows = 0;
     for (int r = 0; r < runs; ++r) {
         const QString art = articles.at(int(g.bounded(qsizetype(articles.size()))));
+        const QString statementArticle = state.scope == Scope::Alle ? QString() : art;
+        // The statements once untimed first: whichever side ran first would otherwise read the
+        // rows from disk and leave them in the server's cache for the other (on a journal larger
+        // than MariaDB's buffer pool that alone makes the first side look several times slower).
+        for (Journal j : kJournals)
+            runBare(s.lager(), historyStatement(j, statementArticle, state, today, {}, s.lager().dialect()),
+                    kScreen);
         QElapsedTimer t;
         t.start();
         h.apply(state, art, today);
@@ -250,9 +257,7 @@ Timing measure(app::Session& s, MovementHistory& h, HistoryState state, const QS
         h.close();
         t.restart();
         for (Journal j : kJournals)
-            runBare(s.lager(),
-                    historyStatement(j, state.scope == Scope::Alle ? QString() : art, state, today, {},
-                                     s.lager().dialect()),
+            runBare(s.lager(), historyStatement(j, statementArticle, state, today, {}, s.lager().dialect()),
                     kScreen);
         bare.push_back(t.nsecsElapsed() / 1e6);
     }
@@ -292,6 +297,9 @@ void measureWindow(app::Session& s, int runs, const QDate& today) {
         main.articleGrid()->setCurrentIndex(list->index(row, 0));
         QCoreApplication::processEvents();
         const QString art = main.currentArticleNumber();
+        // untimed first, as in measure()
+        for (Journal j : kJournals)
+            runBare(s.lager(), historyStatement(j, art, one, today, {}, s.lager().dialect()), kScreen);
         QElapsedTimer t;
         t.start();
         {

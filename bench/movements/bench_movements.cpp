@@ -78,10 +78,12 @@ QList<Pair> pairs(const db::Connection& c, int wanted) {
         const QString a = q.text(QStringLiteral("ARTIKELNUMMER"));
         const locations::LocationRef r{q.integer(QStringLiteral("LAGER")),
                                        q.text(QStringLiteral("LAGERORT"))};
-        if (a == last && !first.ort.isEmpty()) {
-            out << Pair{a, first, r};
+        if (a == last) {
+            // one pair per article: core and bare book on different articles, so that neither
+            // finds the article's journal rows in the buffer pool because the other just read them
+            if (!first.ort.isEmpty())
+                out << Pair{a, first, r};
             first = {};
-            last.clear();
             continue;
         }
         last = a;
@@ -331,7 +333,13 @@ public:
         QDateTime vorher;
         bool found = false;
     };
+    // The first 8 rows, all 1,000 only when the 8 are one group.
     Newest newest(const char* table, const QString& a) {
+        int rows = 0;
+        Newest n = newest(table, a, 8, &rows);
+        return rows == 8 && !n.vorher.isValid() ? newest(table, a, 1000, &rows) : n;
+    }
+    Newest newest(const char* table, const QString& a, int window, int* rows) {
         QSqlQuery q =
             run(db::dialect::firstRows(
                     m_c.dialect(),
@@ -340,10 +348,12 @@ public:
                         "AKTGESAMTLAGERBESTAND FROM %1 WHERE ARTIKELNUMMER = ? ORDER BY "
                         "ARTIKELNUMMER DESC, LIEFERDATUM DESC, UHRZEIT DESC")
                         .arg(QLatin1String(table)),
-                    1000),
+                    window),
                 {a});
         Newest n;
+        *rows = 0;
         while (q.next()) {
+            ++*rows;
             const QDateTime d = q.value(QStringLiteral("LIEFERDATUM")).toDateTime();
             const QString t = q.value(QStringLiteral("UHRZEIT")).toString();
             if (n.found && (d != n.datum || t != n.uhrzeit)) {

@@ -271,6 +271,27 @@ private Q_SLOTS:
         QCOMPARE(m->lieferdatum, d2);
     }
 
+    // Receipts sharing the newest date and time, around the size of the first window read: the
+    // one with the highest ID is offered, and while others of its group remain the next-newest
+    // date is that same date (the older receipt only counts when the group is one row).
+    void newestGroup_data() {
+        QTest::addColumn<int>("groupSize");
+        for (int n : {1, 2, 7, 8, 9, 20})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void newestGroup() {
+        QFETCH(int, groupSize);
+        test::addReceipt(c(), row(d1, QStringLiteral("09:00:00"), 1, 1));
+        for (int i = 0; i < groupSize; ++i)
+            test::addReceipt(c(), row(d2, QStringLiteral("10:00:00"), 1, 2 + i));
+        const std::optional<ReversalCandidate> m = newestMovement(c(), kArt);
+        QVERIFY(m);
+        QCOMPARE(int(m->kind), int(ReversalKind::Receipt));
+        QCOMPARE(m->id, scalar(c(), QStringLiteral("SELECT MAX(ID) FROM Eingang")).toLongLong());
+        QCOMPARE(m->lieferdatum, d2);
+        QCOMPARE(m->previousDate, groupSize == 1 ? d1 : d2);
+    }
+
     // No movements: the message, nothing asked. "No" to the movement's question: nothing changes.
     void refusals() {
         test::ScriptedAsker none;

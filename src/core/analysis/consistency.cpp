@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -50,6 +51,15 @@ struct Sum {
     qint64 rows = 0;
 };
 
+// A location row of an article: what Lagerorte holds and what the movements at its location add up to.
+struct LocationRow {
+    QString artikel;
+    int lager = 0;
+    QString ort;
+    double stored = 0;
+    double moved = 0;
+};
+
 class Checker {
 public:
     Checker(const db::Connection& c, const ProgressFn& progress, const ConsistencyOptions& o)
@@ -76,6 +86,10 @@ private:
     }
     // Grouped sums: article -> (sum, rows).
     QHash<QString, Sum> sumsByArticle(const QString& sql);
+    // The receipts' or issues' sums per article; with lagerortBewegungen read grouped by article
+    // and location, and the location sums (times `sign`) go to the location rows too.
+    QHash<QString, Sum> journalSums(const QString& table, double sign);
+    LocationRow& locationRow(const QString& artikel, int lager, const QString& ort);
     void articleTotals();
     void orphanRows();
     void rowsWithout(FindingKind kind, const QString& missing);
@@ -87,6 +101,7 @@ private:
     ProgressFn m_progress;
     ConsistencyOptions m_o;
     ConsistencyReport m_r;
+    QHash<QString, LocationRow> m_locations; // key: article, warehouse and location
 };
 
 QHash<QString, Sum> Checker::sumsByArticle(const QString& sql) {
@@ -99,16 +114,48 @@ QHash<QString, Sum> Checker::sumsByArticle(const QString& sql) {
     return out;
 }
 
+LocationRow& Checker::locationRow(const QString& artikel, int lager, const QString& ort) {
+    LocationRow& r = m_locations[artikel + QChar(0x1f) + QString::number(lager) + QChar(0x1f) + ort];
+    if (r.artikel.isNull()) {
+        r.artikel = artikel;
+        r.lager = lager;
+        r.ort = ort;
+    }
+    return r;
+}
+
+// Grouped by article (and by location too when the location rows are checked: then one pass
+// serves both checks), reading the whole table (see dialect::groupWithoutIndex).
+QHash<QString, Sum> Checker::journalSums(const QString& table, double sign) {
+    const bool byLocation = m_o.lagerortBewegungen;
+    const QString keys =
+        byLocation ? QStringLiteral("ARTIKELNUMMER, LAGER, LAGERORT") : QStringLiteral("ARTIKELNUMMER");
+    const int sumColumn = byLocation ? 3 : 1;
+    db::Query q(m_c, kStep);
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT %1, SUM(LIEFERMENGE), COUNT(*) FROM %2 GROUP BY %1")
+               .arg(keys, db::dialect::groupWithoutIndex(m_c.dialect(), table)));
+    QHash<QString, Sum> out;
+    while (q.next()) {
+        const QString artikel = q.value(0).toString();
+        const double sum = q.value(sumColumn).toDouble();
+        Sum& s = out[artikel];
+        s.value += sum;
+        s.rows += q.value(sumColumn + 1).toLongLong();
+        if (byLocation)
+            locationRow(artikel, q.value(1).toInt(), q.value(2).toString()).moved += sign * sum;
+    }
+    return out;
+}
+
 void Checker::articleTotals() {
     step(msg(msgkey::PruefenBestandLagerorte), 5);
     const QHash<QString, Sum> orte = sumsByArticle(QStringLiteral(
         "SELECT ARTIKELNUMMER, SUM(LAGERORTBESTAND), COUNT(*) FROM Lagerorte GROUP BY ARTIKELNUMMER"));
     step(msg(msgkey::PruefenBestandBewegungen), 15);
-    const QHash<QString, Sum> ein = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(LIEFERMENGE), COUNT(*) FROM Eingang GROUP BY ARTIKELNUMMER"));
+    const QHash<QString, Sum> ein = journalSums(QStringLiteral("Eingang"), 1);
     step(msg(msgkey::PruefenBestandBewegungen), 40);
-    const QHash<QString, Sum> aus = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(LIEFERMENGE), COUNT(*) FROM Ausgang GROUP BY ARTIKELNUMMER"));
+    const QHash<QString, Sum> aus = journalSums(QStringLiteral("Ausgang"), -1);
     step(msg(msgkey::PruefenBestandLagerorte), 65);
 
     for (const Sum& s : orte)
@@ -210,10 +257,13 @@ void Checker::duplicates() {
 void Checker::serials() {
     step(msg(msgkey::PruefenSeriennummern), 84);
     m_r.counts[FindingKind::Seriennummern] = 0;
-    const QHash<QString, Sum> inStock = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(MENGE), COUNT(*) FROM Seriennummern GROUP BY ARTIKELNUMMER"));
-    const QHash<QString, Sum> issued = sumsByArticle(QStringLiteral(
-        "SELECT ARTIKELNUMMER, SUM(MENGE), COUNT(*) FROM Seriennummern_alt GROUP BY ARTIKELNUMMER"));
+    const db::Dialect d = m_c.dialect();
+    const QString perArticle =
+        QStringLiteral("SELECT ARTIKELNUMMER, SUM(MENGE), COUNT(*) FROM %1 GROUP BY ARTIKELNUMMER");
+    const QHash<QString, Sum> inStock =
+        sumsByArticle(perArticle.arg(db::dialect::groupWithoutIndex(d, QStringLiteral("Seriennummern"))));
+    const QHash<QString, Sum> issued =
+        sumsByArticle(perArticle.arg(db::dialect::groupWithoutIndex(d, QStringLiteral("Seriennummern_alt"))));
     const QHash<QString, Sum> received = sumsByArticle(
         QStringLiteral("SELECT e.ARTIKELNUMMER, SUM(e.LIEFERMENGE), COUNT(*) FROM Eingang e JOIN "
                        "(SELECT ARTIKELNUMMER, EINGANGSDATUM, E_UHRZEIT FROM Seriennummern UNION "
@@ -251,69 +301,59 @@ void Checker::serials() {
             empty.arg(q.value(0).toString(), q.value(1).toString(), num(q.value(2).toDouble())));
 }
 
+// The receipts and issues per location are summed already (journalSums); the transfers and the
+// stored rows are added here.
 void Checker::locationMovements() {
     step(msg(msgkey::PruefenLagerortBewegungen), 88);
     m_r.counts[FindingKind::LagerortBewegungen] = 0;
-    struct Row {
-        QString artikel;
-        int lager = 0;
-        QString ort;
-        double stored = 0;
-        double moved = 0;
-    };
-    QHash<QString, Row> rows;
-    auto key = [](const QString& a, int l, const QString& o) {
-        return a + QChar(0x1f) + QString::number(l) + QChar(0x1f) + o;
-    };
     // Adds sign * the fourth column to the row named by the first three; a null sign stores it.
     auto collect = [&](const QString& sql, double sign) {
         db::Query q(m_c, kStep);
         q.setForwardOnly(true);
         q.exec(sql);
         while (q.next()) {
-            const QString a = q.value(0).toString();
-            const int l = q.value(1).toInt();
-            const QString o = q.value(2).toString();
-            Row& r = rows[key(a, l, o)];
-            r.artikel = a;
-            r.lager = l;
-            r.ort = o;
+            LocationRow& r = locationRow(q.value(0).toString(), q.value(1).toInt(), q.value(2).toString());
             if (sign == 0)
                 r.stored = q.value(3).toDouble();
             else
                 r.moved += sign * q.value(3).toDouble();
         }
     };
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, SUM(LIEFERMENGE) FROM Eingang "
-                           "GROUP BY ARTIKELNUMMER, LAGER, LAGERORT"),
-            1);
-    step(msg(msgkey::PruefenLagerortBewegungen), 91);
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, SUM(LIEFERMENGE) FROM Ausgang "
-                           "GROUP BY ARTIKELNUMMER, LAGER, LAGERORT"),
-            -1);
     step(msg(msgkey::PruefenLagerortBewegungen), 94);
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT, SUM(MENGE) FROM Umbuch "
-                           "GROUP BY ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT"),
+    const QString umbuch = db::dialect::groupWithoutIndex(m_c.dialect(), QStringLiteral("Umbuch"));
+    collect(QStringLiteral("SELECT ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT, SUM(MENGE) FROM %1 "
+                           "GROUP BY ARTIKELNUMMER, AUSGANGSLAGER, AUSGANGSLAGERORT")
+                .arg(umbuch),
             -1);
-    collect(QStringLiteral("SELECT ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT, SUM(MENGE) FROM Umbuch "
-                           "GROUP BY ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT"),
+    collect(QStringLiteral("SELECT ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT, SUM(MENGE) FROM %1 "
+                           "GROUP BY ARTIKELNUMMER, EINGANGSLAGER, EINGANGSLAGERORT")
+                .arg(umbuch),
             1);
     collect(QStringLiteral("SELECT ARTIKELNUMMER, LAGER, LAGERORT, LAGERORTBESTAND FROM Lagerorte"), 0);
-    QList<const Row*> bad;
-    for (const Row& r : rows)
+    QList<const LocationRow*> bad;
+    for (const LocationRow& r : std::as_const(m_locations))
         if (differs(r.stored, r.moved))
             bad.append(&r);
-    std::sort(bad.begin(), bad.end(), [](const Row* a, const Row* b) {
+    std::sort(bad.begin(), bad.end(), [](const LocationRow* a, const LocationRow* b) {
         return std::tie(a->artikel, a->lager, a->ort) < std::tie(b->artikel, b->lager, b->ort);
     });
     const QString line = msg(msgkey::PruefenZeileLagerortBewegungen);
-    for (const Row* r : bad)
+    for (const LocationRow* r : bad)
         add(FindingKind::LagerortBewegungen, r->artikel,
             line.arg(r->artikel, QString::number(r->lager), r->ort, num(r->stored), num(r->moved)));
 }
 
 ConsistencyReport Checker::run() {
     m_r.when = QDateTime::currentDateTime();
+    for (const QString& s : db::dialect::groupingMemory(m_c.dialect(), true))
+        control(s);
+    const auto defaults = qScopeGuard([&] {
+        QSqlQuery q(m_c.database());
+        for (const QString& s : db::dialect::groupingMemory(m_c.dialect(), false))
+            if (!q.exec(s))
+                db::logHandled(db::statementFailure(kStep, s, q.lastError(), m_c.dialect()),
+                               "session keeps the larger grouping memory");
+    });
     // one consistent snapshot for all statements, without locks
     for (const QString& s : db::dialect::beginReadSnapshot(m_c.dialect()))
         control(s);

@@ -13,6 +13,9 @@ namespace tolvex::analysis {
 
 namespace {
 
+// Periods up to this many days count as short (a month, a day, a short range).
+constexpr qint64 kShortPeriodDays = 31;
+
 QVariant timestamp(const QDate& d) {
     return QVariant(QDateTime(d, QTime(0, 0)));
 }
@@ -189,11 +192,20 @@ Statement historyStatement(Journal journal, const QString& artikelnummer, const 
                            const QDate& today, const QStringList& sortColumns, db::Dialect dialect) {
     const QString j = tableOf(journal);
     const QString d = j + QLatin1Char('.') + dateColumnOf(journal);
+    const std::optional<std::pair<QDate, QDate>> range = period(state, today);
+    QStringList keys = sortColumns.isEmpty() ? sortColumnsOf(journal, state.sort) : sortColumns;
+    // All articles within a few weeks, sorted by anything but the date: the date index finds the
+    // period's rows and they are sorted, rather than an index of the sort read from its end with
+    // each row fetched to test its date (most fail it).
+    const bool shortPeriod = artikelnummer.isNull() && range && range->first.isValid() &&
+                             range->first.daysTo(range->second) <= kShortPeriodDays &&
+                             keys.value(0) != dateColumnOf(journal);
     Statement st;
     // The journal drives the join (an outer join fixes that order on Firebird, whose optimizer would
     // otherwise read the smaller article table first and sort the whole journal); the condition
     // on the article keeps the rows of the inner join.
-    st.sql = db::dialect::straightJoinSelect(dialect) + selectList(journal) + QStringLiteral(" FROM ") + j +
+    st.sql = db::dialect::straightJoinSelect(dialect) + selectList(journal) + QStringLiteral(" FROM ") +
+             (shortPeriod ? db::dialect::sortAfterRestriction(dialect, j) : j) +
              QStringLiteral(" LEFT JOIN Stammdaten ON ") + j +
              QStringLiteral(".ARTIKELNUMMER = Stammdaten.ARTIKELNUMMER");
     QStringList where = {QStringLiteral("(Stammdaten.ARTIKELNUMMER IS NOT NULL)")};
@@ -201,7 +213,7 @@ Statement historyStatement(Journal journal, const QString& artikelnummer, const 
         where << QStringLiteral("(") + j + QStringLiteral(".ARTIKELNUMMER = :Artikelnummer)");
         st.params << qMakePair(QStringLiteral("Artikelnummer"), QVariant(artikelnummer));
     }
-    if (const auto p = period(state, today)) {
+    if (const auto& p = range) {
         if (!p->first.isValid()) {
             where << QStringLiteral("(1 = 0)");
         } else {
@@ -215,7 +227,6 @@ Statement historyStatement(Journal journal, const QString& artikelnummer, const 
 
     // One article: its number leads the keys (it is the same in every row), so that the article
     // index serves the restriction and, for the date orders, the order too.
-    QStringList keys = sortColumns.isEmpty() ? sortColumnsOf(journal, state.sort) : sortColumns;
     if (!artikelnummer.isNull())
         keys.prepend(QStringLiteral("ARTIKELNUMMER"));
     QStringList terms;

@@ -30,6 +30,22 @@ QString straightJoinSelect(Dialect d) {
     return d == Dialect::MySql ? QStringLiteral("SELECT STRAIGHT_JOIN ") : QStringLiteral("SELECT ");
 }
 
+QString sortAfterRestriction(Dialect d, const QString& table) {
+    return d == Dialect::MySql ? table + QStringLiteral(" USE INDEX FOR ORDER BY ()") : table;
+}
+
+QString groupWithoutIndex(Dialect d, const QString& table) {
+    return d == Dialect::MySql ? table + QStringLiteral(" USE INDEX FOR GROUP BY ()") : table;
+}
+
+QStringList groupingMemory(Dialect d, bool large) {
+    if (d == Dialect::Firebird)
+        return {};
+    if (large)
+        return {QStringLiteral("SET SESSION tmp_table_size = 536870912, max_heap_table_size = 536870912")};
+    return {QStringLiteral("SET SESSION tmp_table_size = DEFAULT, max_heap_table_size = DEFAULT")};
+}
+
 QString savepoint(Dialect, const QString& name) {
     return QStringLiteral("SAVEPOINT ") + name;
 }

@@ -20,6 +20,24 @@ QString castToText(Dialect d, const QString& expression);
 // drives): MariaDB's "SELECT STRAIGHT_JOIN "; Firebird follows an outer join's order anyway.
 QString straightJoinSelect(Dialect d);
 
+// The table of a FROM clause read through the index of its restriction and then sorted, never
+// in the order of an index that serves only the ORDER BY: MariaDB's "T USE INDEX FOR ORDER BY ()".
+// For a restriction that keeps a small part of a large table (one month of a journal): walking an
+// article index in order and fetching every row to test the date costs seconds there once the
+// table outgrows the buffer pool. Firebird chooses the restriction's index by itself.
+QString sortAfterRestriction(Dialect d, const QString& table);
+
+// The table of a FROM clause grouped by reading it whole, never by walking an index in the order
+// of the GROUP BY: MariaDB's "T USE INDEX FOR GROUP BY ()". Grouping a journal by article through
+// the article index fetches every row from there, one random read per row once the table outgrows
+// the buffer pool (minutes at millions of rows). Firebird reads and sorts by itself.
+QString groupWithoutIndex(Dialect d, const QString& table);
+
+// Session settings for groupings over whole journals (`large`), and back to the server's
+// defaults. MariaDB groups in a temporary table that leaves memory for a file at 16 MB; hundreds
+// of thousands of groups then cost minutes. Empty on Firebird, which sorts.
+QStringList groupingMemory(Dialect d, bool large);
+
 // Statements of a named savepoint inside an open transaction (the same text on both engines).
 QString savepoint(Dialect d, const QString& name);
 QString rollbackToSavepoint(Dialect d, const QString& name);

@@ -43,10 +43,17 @@ QVariant timestamp(const QDate& d) {
 // Rows of one article, date and time text are at most this many: the newest row's group and the
 // row after it are read within them.
 constexpr int kNewestWindow = 1000;
+// The rows read first: nearly always the newest row's group and the row after it. MariaDB's client
+// receives every row a statement selects, and each is a row fetched from the journal, so the full
+// window is read only when this one ends inside the newest group.
+constexpr int kFirstWindow = 8;
 
-// The newest row of one journal (see newestMovement), with the date of the row after it.
-std::optional<ReversalCandidate> newestOf(const db::Connection& conn, ReversalKind kind,
-                                          const QString& artikelnummer, const QString& step) {
+// The newest row of one journal within the first `window` rows of the article (see
+// newestMovement), with the date of the row after it; `complete` false when the window ended
+// within the newest row's group.
+std::optional<ReversalCandidate> newestWithin(const db::Connection& conn, ReversalKind kind,
+                                              const QString& artikelnummer, const QString& step, int window,
+                                              bool* complete) {
     const QString select =
         QStringLiteral("SELECT ID, ARTIKELNUMMER, LAGER, LAGERORT, LIEFERMENGE, LIEFERDATUM, UHRZEIT, "
                        "AKTGESAMTLAGERBESTAND FROM ") +
@@ -55,16 +62,18 @@ std::optional<ReversalCandidate> newestOf(const db::Connection& conn, ReversalKi
             " WHERE ARTIKELNUMMER = :P1 ORDER BY ARTIKELNUMMER DESC, LIEFERDATUM DESC, UHRZEIT DESC");
     db::Query q(conn, step);
     q.setForwardOnly(true);
-    q.prepare(db::dialect::firstRows(conn.dialect(), select, kNewestWindow))
+    q.prepare(db::dialect::firstRows(conn.dialect(), select, window))
         .bind(QStringLiteral("P1"), artikelnummer)
         .exec();
     std::optional<ReversalCandidate> best;
     int groupSize = 0;
+    bool groupEnded = false;
     while (q.next()) {
         const QDate datum = q.date(QStringLiteral("LIEFERDATUM"));
         const QString uhrzeit = q.text(QStringLiteral("UHRZEIT"));
         if (best && (datum != best->lieferdatum || uhrzeit != best->uhrzeit)) {
             best->previousDate = datum; // the next-newest row
+            groupEnded = true;
             break;
         }
         ++groupSize;
@@ -83,9 +92,22 @@ std::optional<ReversalCandidate> newestOf(const db::Connection& conn, ReversalKi
         c.aktGesamtLagerbestand = q.number(QStringLiteral("AKTGESAMTLAGERBESTAND"));
         best = c;
     }
+    // a full window of one group: rows after it may belong to the group too
+    *complete = groupEnded || groupSize < window;
     // Another row with the same date and time remains: the next-newest date is that date.
     if (best && groupSize > 1)
         best->previousDate = best->lieferdatum;
+    return best;
+}
+
+// The newest row of one journal (see newestMovement), with the date of the row after it.
+std::optional<ReversalCandidate> newestOf(const db::Connection& conn, ReversalKind kind,
+                                          const QString& artikelnummer, const QString& step) {
+    bool complete = false;
+    std::optional<ReversalCandidate> best =
+        newestWithin(conn, kind, artikelnummer, step, kFirstWindow, &complete);
+    if (!complete)
+        best = newestWithin(conn, kind, artikelnummer, step, kNewestWindow, &complete);
     return best;
 }
 
