@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <thread>
 
 using namespace tolvex;
 using namespace tolvex::movements;
@@ -82,6 +83,72 @@ private slots:
         fx.addLocation(1, QStringLiteral("R01"));
         fx.addArticle(kArtikel, 10);
         fx.addRow(kArtikel, 1, QStringLiteral("R01"), 10);
+    }
+
+    // A deadlock on MySQL rolls the whole transaction back on the server, which then runs the
+    // transaction's further statements in autocommit mode (a Galera node reports a conflicting
+    // write of another node the same way). The transaction's further statements and its commit
+    // must fail as the deadlock did, so that nothing of it is stored in part.
+    void deadlockEndsTheTransaction() {
+        if (!isMySql())
+            QSKIP("a deadlock rolls back only the statement on Firebird");
+        test::sql(admin, QStringLiteral("DROP TABLE IF EXISTS TDEADLOCK"));
+        test::sql(admin, QStringLiteral("CREATE TABLE TDEADLOCK (ID INT PRIMARY KEY, V INT) ENGINE=InnoDB"));
+        test::sql(admin, QStringLiteral("INSERT INTO TDEADLOCK VALUES (1,0),(2,0),(3,0),(4,0),(5,0)"));
+        const db::Connection& a = fx.lager();
+        auto update = [](const db::Connection& c, int v, const QString& where) {
+            db::Query(c, QStringLiteral("Test"))
+                .exec(QStringLiteral("UPDATE TDEADLOCK SET V = %1 WHERE %2").arg(v).arg(where));
+        };
+        db::Transaction t(a);
+        update(a, 1, QStringLiteral("ID = 1"));
+        // The other workstation changes more rows, so the server picks this one as the victim.
+        QString otherFailed;
+        std::thread other([this, update, &otherFailed] {
+            try {
+                db::Connection b = fx.inst->openLager(QStringLiteral("deadlock"));
+                db::Transaction tb(b);
+                update(b, 2, QStringLiteral("ID IN (2, 3, 4, 5)"));
+                update(b, 2, QStringLiteral("ID = 1")); // waits for the first workstation
+                tb.commit();
+            } catch (const db::DbError& e) {
+                otherFailed = e.detail();
+            }
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (test::scalar(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                                                  "WHERE trx_state = 'LOCK WAIT'"))
+                       .toInt() == 0 &&
+               waited.elapsed() < 10000)
+            QThread::msleep(20);
+        try {
+            update(a, 1, QStringLiteral("ID = 2"));
+            QFAIL("no deadlock");
+        } catch (const db::DbError& e) {
+            QCOMPARE(int(e.kind()), int(db::ErrorKind::Deadlock));
+        }
+        other.join();
+        QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
+        try {
+            update(a, 9, QStringLiteral("ID = 3"));
+            QFAIL("a statement after the deadlock ran outside the transaction");
+        } catch (const db::DbError& e) {
+            QCOMPARE(int(e.kind()), int(db::ErrorKind::Deadlock));
+        }
+        try {
+            t.commit();
+            QFAIL("the transaction rolled back by the server was reported as committed");
+        } catch (const db::DbError& e) {
+            QVERIFY(e.isTransient());
+        }
+        QCOMPARE(test::scalar(admin, QStringLiteral("SELECT SUM(V) FROM TDEADLOCK")).toInt(), 10);
+        // the connection goes on with new transactions
+        db::Transaction next(a);
+        update(a, 7, QStringLiteral("ID = 1"));
+        next.commit();
+        QCOMPARE(test::scalar(admin, QStringLiteral("SELECT V FROM TDEADLOCK WHERE ID = 1")).toInt(), 7);
+        test::sql(admin, QStringLiteral("DROP TABLE TDEADLOCK"));
     }
 
     // Lost while idle: a read fails with the message and marks the connection; the next read

@@ -87,7 +87,20 @@ public:
     void reconnect() const;
     // Transactions open on the connection (kept by db::Transaction): no reconnect while one is.
     void transactionBegins() const { ++m_transactions; }
-    void transactionEnds() const { --m_transactions; }
+    void transactionEnds() const {
+        if (--m_transactions == 0)
+            m_aborted = false;
+    }
+    // A MySQL server rolls the whole transaction back on a deadlock (a Galera node also on a
+    // conflicting write of another node, reported at the transaction's next statement) and runs
+    // the statements after it one by one in autocommit mode. Marked here, the transaction's further
+    // statements and its commit fail as the deadlock did, so that its work is repeated or reported
+    // as a whole and never stored in part.
+    void markTransactionAborted() const {
+        if (m_transactions > 0)
+            m_aborted = true;
+    }
+    bool isTransactionAborted() const { return m_aborted; }
     const QString& name() const { return m_name; }
     const ConnectionParams& params() const { return m_params; }
     Dialect dialect() const { return m_params.dialect(); }
@@ -100,6 +113,7 @@ private:
     mutable Endpoint m_server;
     mutable bool m_lost = false;
     mutable int m_transactions = 0;
+    mutable bool m_aborted = false;
 };
 
 // Creates an empty database at the target (Firebird: a new file, page size 8192,

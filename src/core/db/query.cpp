@@ -42,7 +42,22 @@ Query& Query::bind(const QString& name, const QVariant& value) {
     return *this;
 }
 
+namespace {
+
+// The failure of a statement or commit in a transaction the server has already rolled back.
+DbError abortedTransaction(const QString& step, const QString& sql) {
+    DbError e(step,
+              QStringLiteral("Die Transaktion wurde von der Datenbank wegen eines Konflikts zurückgesetzt."),
+              ErrorKind::Deadlock, {}, sql);
+    logFailure(e);
+    return e;
+}
+
+} // namespace
+
 Query& Query::exec() {
+    if (m_connection->isTransactionAborted())
+        throw abortedTransaction(m_step, m_sql);
     if (!m_query.exec())
         fail(m_query.lastError());
     return *this;
@@ -113,6 +128,8 @@ void Query::fail(const QSqlError& error) const {
                                        m_secret ? QVariantList() : m_query.boundValues());
     if (e.isConnectionLost())
         m_connection->markLost();
+    else if (e.kind() == ErrorKind::Deadlock && m_connection->dialect() == Dialect::MySql)
+        m_connection->markTransactionAborted();
     throw e;
 }
 
@@ -177,7 +194,12 @@ void Transaction::end() {
 void Transaction::commit() {
     if (!m_active)
         return;
+    const bool aborted = m_connection->isTransactionAborted();
     end();
+    if (aborted) {
+        m_db.rollback();
+        throw abortedTransaction(QStringLiteral("Fehler beim Abschließen der Transaktion"), {});
+    }
     if (!m_db.commit()) {
         const QSqlError e = m_db.lastError();
         m_db.rollback();
