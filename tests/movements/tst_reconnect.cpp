@@ -117,18 +117,23 @@ private slots:
         });
         QElapsedTimer waited;
         waited.start();
-        while (test::scalar(admin, QStringLiteral("SELECT COUNT(*) FROM information_schema.INNODB_TRX "
-                                                  "WHERE trx_state = 'LOCK WAIT'"))
+        // the other workstation's statement on row 1 is waiting (the process list shows a
+        // workstation's own statements without further rights)
+        while (test::scalar(admin,
+                            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                           "WHERE INFO LIKE :P1 AND ID <> CONNECTION_ID()"),
+                            {QStringLiteral("UPDATE TDEADLOCK SET V = 2 WHERE ID = 1%")})
                        .toInt() == 0 &&
                waited.elapsed() < 10000)
             QThread::msleep(20);
+        QString deadlock = QStringLiteral("no deadlock");
         try {
             update(a, 1, QStringLiteral("ID = 2"));
-            QFAIL("no deadlock");
         } catch (const db::DbError& e) {
-            QCOMPARE(int(e.kind()), int(db::ErrorKind::Deadlock));
+            deadlock = e.kind() == db::ErrorKind::Deadlock ? QString() : e.detail();
         }
         other.join();
+        QVERIFY2(deadlock.isEmpty(), qPrintable(deadlock));
         QVERIFY2(otherFailed.isEmpty(), qPrintable(otherFailed));
         try {
             update(a, 9, QStringLiteral("ID = 3"));
